@@ -1,0 +1,73 @@
+#include "platform/runtime/Runtime.h"
+
+#include <cmath>
+
+namespace vigil
+{
+
+Runtime::Runtime(std::uint64_t seed)
+    : m_Random(seed), m_Routines(m_Time, &m_Log), m_Services(*this), m_Scene(std::make_unique<Scene>(this))
+{
+}
+
+Runtime::~Runtime()
+{
+    // Components may reach managers while they are disabled and destroyed: the scene goes first.
+    m_Scene.reset();
+    m_Services.Clear();
+}
+
+void Runtime::BeginPlay() { m_Services.Clear(); }
+
+void Runtime::Advance(double deltaSeconds)
+{
+    if (!std::isfinite(deltaSeconds) || deltaSeconds < 0.0)
+        deltaSeconds = 0.0;
+    Time& t = m_Time;
+    ++t.m_FrameCount;
+    t.m_UnscaledDelta = deltaSeconds;
+    t.m_UnscaledTime += deltaSeconds;
+    t.m_FrameDelta = deltaSeconds * t.m_TimeScale;
+    t.m_FrameTime += t.m_FrameDelta;
+
+    // The fixed clock catches up with the frame clock; a tiny tolerance keeps 0.02-second frames
+    // from losing a step to rounding.
+    constexpr double TOLERANCE = 1e-9;
+    int steps = 0;
+    while (t.m_FixedTime + t.m_FixedDelta <= t.m_FrameTime + TOLERANCE)
+    {
+        if (steps == t.m_MaxStepsPerFrame)
+        {
+            // Too far behind: drop the backlog rather than spiral.
+            const double lag = t.m_FrameTime - t.m_FixedTime;
+            t.m_FixedTime += std::floor(lag / t.m_FixedDelta) * t.m_FixedDelta;
+            break;
+        }
+        t.m_FixedTime += t.m_FixedDelta;
+        t.m_FixedUnscaledTime += t.FixedUnscaledDelta();
+        t.m_InPhysicsStep = true;
+        EventPhysicsStep.Raise();
+        m_Scene->Tick(TickPhase::PhysicsStep);
+        t.m_InPhysicsStep = false;
+        ++steps;
+    }
+    if (t.m_FixedUnscaledTime > t.m_UnscaledTime)
+        t.m_FixedUnscaledTime = t.m_UnscaledTime;
+
+    m_Scene->Tick(TickPhase::Update);
+    m_Routines.ResumeDue();
+    m_Scene->Tick(TickPhase::LateUpdate);
+    EventAfterFrame.Raise();
+    m_Scene->FlushDestroyed();
+}
+
+void Runtime::Simulate(double seconds, double frameSeconds)
+{
+    if (!(frameSeconds > 0.0))
+        return;
+    const auto frames = static_cast<long long>(std::llround(seconds / frameSeconds));
+    for (long long i = 0; i < frames; ++i)
+        Advance(frameSeconds);
+}
+
+} // namespace vigil

@@ -1,0 +1,71 @@
+#pragma once
+// The runtime context: one per game (and one per test). It owns the scene, the clocks, the seeded
+// generator, the routines, the log, application facts and every process-wide manager and index, and
+// advances them frame by frame:
+//
+//   Advance(dt):  frame clocks move by dt (scaled by the time scale)
+//                 physics steps at the fixed delta while the fixed clock lags behind (capped per frame):
+//                     EventPhysicsStep (physics sync), then components' OnPhysicsStep
+//                 components' OnUpdate, then due routines, then components' OnLateUpdate
+//                 EventAfterFrame, then objects marked for destruction are destroyed
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/Routine.h"
+#include "platform/runtime/Services.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Scene.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vigil
+{
+
+class Runtime
+{
+public:
+    explicit Runtime(std::uint64_t seed = 0);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    Scene& GetScene() { return *m_Scene; }
+    Time& GetTime() { return m_Time; }
+    const Time& GetTime() const { return m_Time; }
+    Random& GetRandom() { return m_Random; }
+    RoutineScheduler& GetRoutines() { return m_Routines; }
+    Log& GetLog() { return m_Log; }
+    Application& GetApplication() { return m_Application; }
+    Services& GetServices() { return m_Services; }
+    // Shorthand for GetServices().Get<T>().
+    template <typename T>
+    T& Service()
+    {
+        return m_Services.Get<T>();
+    }
+
+    // Drops every process-wide manager and index so nothing survives into a new play.
+    void BeginPlay();
+    // Advances one frame of `deltaSeconds` of real time; negative or non-finite lengths count as 0.
+    void Advance(double deltaSeconds);
+    // Advances whole frames of `frameSeconds` until `seconds` of real time have passed.
+    void Simulate(double seconds, double frameSeconds = 1.0 / 60.0);
+
+    // Raised at the start of each physics step, before the components' physics tick.
+    Event<> EventPhysicsStep;
+    // Raised after each frame's after-frame tick, before destruction.
+    Event<> EventAfterFrame;
+
+private:
+    Log m_Log;
+    Application m_Application;
+    Time m_Time;
+    Random m_Random;
+    RoutineScheduler m_Routines;
+    Services m_Services;
+    std::unique_ptr<Scene> m_Scene;
+};
+
+} // namespace vigil

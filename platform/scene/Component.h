@@ -1,0 +1,74 @@
+#pragma once
+// Base of everything attached to a scene object. Life cycle, driven by the scene and the frame loop:
+//   OnCreate      once, the first time the object is active in the hierarchy
+//   OnEnable      each time the component becomes active and enabled
+//   OnStart       once, before the component's first tick
+//   OnPhysicsStep each fixed physics step, OnUpdate each frame, OnLateUpdate after each frame
+//   OnDisable     each time it stops being active and enabled
+//   OnDestroy     once, when the object or the component is destroyed at the end of a frame
+// Ticks run in ascending ExecutionOrder(); components of equal order run in the order they were enabled.
+#include "platform/scene/LifeTable.h"
+
+#include <cstdint>
+
+namespace vigil
+{
+
+class SceneObject;
+class Scene;
+class Runtime;
+
+class Component
+{
+public:
+    Component() = default;
+    // A copy (see Scene::Instantiate) keeps the settings but none of the runtime links.
+    Component(const Component& other) : m_Enabled(other.m_Enabled) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    SceneObject& GetObject() const { return *m_Object; }
+    Scene& GetScene() const;
+    Runtime& GetRuntime() const;
+
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy: the state in which it receives ticks.
+    bool IsActiveAndEnabled() const { return m_Live; }
+    bool IsDestroyed() const { return m_DestroyRequested; }
+    std::int32_t GetInstanceId() const { return m_InstanceId; }
+
+    // Fixed for the life of the component; lower runs first.
+    virtual int ExecutionOrder() const { return 0; }
+    std::uint64_t GetTickSerial() const { return m_TickSerial; }
+
+    const LifeTable* GetLifeTable() const;
+    LifeTable::Slot GetLifeSlot() const { return m_LifeSlot; }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Scene;
+    friend class SceneObject;
+
+    SceneObject* m_Object = nullptr;
+    LifeTable::Slot m_LifeSlot{};
+    std::int32_t m_InstanceId = 0;
+    std::uint64_t m_TickSerial = 0; // order among equal execution orders
+    std::int32_t m_TickIndex = -1;  // position in the scene's tick list, -1 when not listed
+    bool m_Enabled = true;
+    bool m_Live = false;
+    bool m_Created = false;
+    bool m_Started = false;
+    bool m_DestroyRequested = false;
+};
+
+} // namespace vigil

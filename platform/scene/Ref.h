@@ -1,0 +1,53 @@
+#pragma once
+// Weak reference to a scene object or a component: checked before use, it reads as null once the
+// target has been destroyed. Cheap to copy; never keeps anything alive. A reference must not be read
+// after the scene that made it is gone.
+#include "platform/scene/LifeTable.h"
+
+#include <type_traits>
+
+namespace vigil
+{
+
+template <typename T>
+class Ref
+{
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    // From any scene object or component (anything with GetLifeTable() and GetLifeSlot()).
+    Ref(T* target)
+    {
+        if (target != nullptr)
+        {
+            m_Target = target;
+            m_Table = target->GetLifeTable();
+            m_Slot = target->GetLifeSlot();
+        }
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <typename U>
+        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get()))
+    {
+    }
+
+    // The target, or nullptr once it was destroyed.
+    T* Get() const { return (m_Table != nullptr && m_Table->IsAlive(m_Slot)) ? m_Target : nullptr; }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsAlive() const { return Get() != nullptr; }
+    // Whether this reference ever pointed somewhere (destroyed or not).
+    bool IsSet() const { return m_Target != nullptr; }
+    void Reset() { *this = Ref(); }
+
+    bool operator==(const Ref& o) const { return m_Target == o.m_Target && m_Slot.generation == o.m_Slot.generation; }
+    bool operator==(const T* p) const { return Get() == p; }
+
+private:
+    T* m_Target = nullptr;
+    const LifeTable* m_Table = nullptr;
+    LifeTable::Slot m_Slot{};
+};
+
+} // namespace vigil

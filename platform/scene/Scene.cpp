@@ -1,0 +1,355 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+namespace vigil
+{
+
+Scene::Scene(Runtime* runtime) : m_Runtime(runtime) {}
+
+Scene::~Scene()
+{
+    // Unloading: every object is disabled and destroyed, so components release what they hold.
+    for (SceneObject* root : m_Roots)
+        Destroy(*root);
+    FlushDestroyed();
+}
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
+{
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject& object = *owned;
+    object.m_LifeSlot = m_Life.Acquire();
+    object.m_OwnerIndex = m_Objects.size();
+    m_Objects.push_back(std::move(owned));
+    if (parent != nullptr && &parent->GetScene() == this)
+    {
+        object.m_Parent = parent;
+        parent->m_Children.push_back(&object);
+        object.m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
+    }
+    else
+    {
+        m_Roots.push_back(&object);
+    }
+    return object;
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent, const std::string* name)
+{
+    // Build the whole copy under an inactive root, then activate once so that every component is
+    // created and enabled after all of its siblings and children exist.
+    struct Copy
+    {
+        static void Contents(const SceneObject& from, SceneObject& to)
+        {
+            to.m_Tag = from.m_Tag;
+            to.m_Layer = from.m_Layer;
+            to.m_LocalScale = from.m_LocalScale;
+            for (std::size_t i = 0; i < from.m_Components.size(); ++i)
+            {
+                const auto copier = from.m_Copiers[i];
+                const Component& c = *from.m_Components[i];
+                if (copier != nullptr && !c.m_DestroyRequested)
+                    to.Attach(copier(c), copier);
+            }
+        }
+        static void Children(Scene& scene, const SceneObject& from, SceneObject& to)
+        {
+            for (const SceneObject* child : from.m_Children)
+            {
+                if (child->m_DestroyRequested)
+                    continue;
+                SceneObject& copy = scene.CreateObject(child->m_Name, &to);
+                copy.m_ActiveSelf = child->m_ActiveSelf;
+                copy.m_ActiveInHierarchy = false;
+                copy.m_LocalPosition = child->m_LocalPosition;
+                copy.m_LocalRotation = child->m_LocalRotation;
+                Contents(*child, copy);
+                Children(scene, *child, copy);
+            }
+        }
+    };
+
+    SceneObject& root = CreateObject(name != nullptr ? *name : original.m_Name + " (Clone)", parent);
+    root.m_ActiveSelf = false;
+    root.m_ActiveInHierarchy = false;
+    if (parent != nullptr)
+    {
+        root.m_LocalPosition = original.m_LocalPosition;
+        root.m_LocalRotation = original.m_LocalRotation;
+    }
+    else
+    {
+        root.m_LocalPosition = original.GetPosition();
+        root.m_LocalRotation = original.GetRotation();
+    }
+    Copy::Contents(original, root);
+    Copy::Children(*this, original, root);
+    root.MarkTransformDirty();
+    root.SetActive(original.m_ActiveSelf);
+    return root;
+}
+
+void Scene::Destroy(SceneObject& object)
+{
+    if (object.m_DestroyRequested || &object.GetScene() != this)
+        return;
+    object.m_DestroyRequested = true;
+    m_DestroyObjects.push_back(&object);
+}
+
+void Scene::Destroy(Component& component)
+{
+    if (component.m_DestroyRequested || component.m_Object == nullptr)
+        return;
+    component.m_DestroyRequested = true;
+    m_DestroyComponents.push_back(&component);
+}
+
+void Scene::FlushDestroyed()
+{
+    std::vector<Component*> components;
+    std::vector<SceneObject*> objects;
+    // OnDestroy handlers may destroy more: repeat until nothing is pending.
+    while (!m_DestroyComponents.empty() || !m_DestroyObjects.empty())
+    {
+        components.swap(m_DestroyComponents);
+        m_DestroyComponents.clear();
+        objects.swap(m_DestroyObjects);
+        m_DestroyObjects.clear();
+
+        for (Component* c : components)
+            if (!c->m_Object->m_DestroyRequested)
+                DestroyComponentNow(*c);
+
+        // An object whose ancestor is also going is destroyed with that ancestor.
+        std::erase_if(objects, [](SceneObject* o) {
+            for (SceneObject* p = o->m_Parent; p != nullptr; p = p->m_Parent)
+                if (p->m_DestroyRequested)
+                    return true;
+            return false;
+        });
+        for (SceneObject* o : objects)
+            DestroyNow(*o);
+        components.clear();
+        objects.clear();
+    }
+}
+
+void Scene::CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& out)
+{
+    out.push_back(&object);
+    for (SceneObject* child : object.m_Children)
+        CollectDestroyOrder(*child, out);
+}
+
+void Scene::DestroyComponentNow(Component& c)
+{
+    SetLive(c, false);
+    if (c.m_Created)
+        c.OnDestroy();
+    SceneObject& owner = *c.m_Object;
+    m_Life.Release(c.m_LifeSlot);
+    for (std::size_t i = 0; i < owner.m_Components.size(); ++i)
+    {
+        if (owner.m_Components[i].get() == &c)
+        {
+            owner.m_Components.erase(owner.m_Components.begin() + static_cast<std::ptrdiff_t>(i));
+            owner.m_Copiers.erase(owner.m_Copiers.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+}
+
+void Scene::DestroyNow(SceneObject& object)
+{
+    // Disable the whole subtree first (OnDisable), then OnDestroy everywhere, then free.
+    object.m_ActiveSelf = false;
+    object.RefreshActiveInHierarchy();
+    std::vector<SceneObject*> order;
+    CollectDestroyOrder(object, order);
+    for (SceneObject* o : order)
+    {
+        o->m_DestroyRequested = true;
+        for (std::size_t i = 0; i < o->m_Components.size(); ++i)
+        {
+            Component& c = *o->m_Components[i];
+            SetLive(c, false); // in case a disable handler re-enabled something
+            if (c.m_Created && !c.m_DestroyRequested)
+            {
+                c.m_DestroyRequested = true;
+                c.OnDestroy();
+            }
+            c.m_DestroyRequested = true;
+        }
+    }
+    // Detach from the hierarchy, then drop references and memory.
+    auto& siblings = object.m_Parent != nullptr ? object.m_Parent->m_Children : m_Roots;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
+    object.m_Parent = nullptr;
+    for (SceneObject* o : order)
+    {
+        for (auto& c : o->m_Components)
+        {
+            UnlistFromTicks(*c);
+            m_Life.Release(c->m_LifeSlot);
+        }
+        m_Life.Release(o->m_LifeSlot);
+    }
+    for (SceneObject* o : order)
+        TakeObject(*o).reset();
+}
+
+std::unique_ptr<SceneObject> Scene::TakeObject(SceneObject& object)
+{
+    const std::size_t index = object.m_OwnerIndex;
+    std::unique_ptr<SceneObject> owned = std::move(m_Objects[index]);
+    if (index + 1 != m_Objects.size())
+    {
+        m_Objects[index] = std::move(m_Objects.back());
+        m_Objects[index]->m_OwnerIndex = index;
+    }
+    m_Objects.pop_back();
+    return owned;
+}
+
+SceneObject* Scene::Find(const std::string& name, bool includeInactive) const
+{
+    std::vector<const SceneObject*> stack(m_Roots.rbegin(), m_Roots.rend());
+    while (!stack.empty())
+    {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !o->m_ActiveInHierarchy)
+            continue;
+        if (o->m_Name == name && !o->m_DestroyRequested)
+            return const_cast<SceneObject*>(o);
+        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::FindWithTag(const std::string& tag) const
+{
+    std::vector<SceneObject*> all;
+    FindAllWithTag(tag, all);
+    return all.empty() ? nullptr : all.front();
+}
+
+void Scene::FindAllWithTag(const std::string& tag, std::vector<SceneObject*>& out) const
+{
+    out.clear();
+    std::vector<const SceneObject*> stack(m_Roots.rbegin(), m_Roots.rend());
+    while (!stack.empty())
+    {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->m_ActiveInHierarchy)
+            continue;
+        if (o->m_Tag == tag && !o->m_DestroyRequested)
+            out.push_back(const_cast<SceneObject*>(o));
+        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+void Scene::SetLive(Component& c, bool live)
+{
+    if (c.m_Live == live)
+        return;
+    c.m_Live = live;
+    if (live)
+    {
+        ListForTicks(c);
+        c.OnEnable();
+    }
+    else
+    {
+        UnlistFromTicks(c);
+        c.OnDisable();
+    }
+}
+
+namespace
+{
+constexpr std::int32_t TICK_PENDING = -2;
+
+bool TickBefore(const Component* a, const Component* b)
+{
+    return a->ExecutionOrder() != b->ExecutionOrder() ? a->ExecutionOrder() < b->ExecutionOrder()
+                                                      : a->GetTickSerial() < b->GetTickSerial();
+}
+} // namespace
+
+void Scene::ListForTicks(Component& c)
+{
+    c.m_TickSerial = m_NextTickSerial++;
+    c.m_TickIndex = TICK_PENDING;
+    m_TickPending.push_back(&c);
+    m_TickListDirty = true;
+}
+
+void Scene::UnlistFromTicks(Component& c)
+{
+    if (c.m_TickIndex >= 0)
+    {
+        m_TickList[static_cast<std::size_t>(c.m_TickIndex)] = nullptr;
+        m_TickListDirty = true;
+    }
+    else if (c.m_TickIndex == TICK_PENDING)
+    {
+        std::erase(m_TickPending, &c);
+    }
+    c.m_TickIndex = -1;
+}
+
+void Scene::RebuildTickList()
+{
+    std::erase(m_TickList, nullptr);
+    const auto before = TickBefore;
+    const std::size_t middle = m_TickList.size();
+    std::sort(m_TickPending.begin(), m_TickPending.end(), before);
+    m_TickList.insert(m_TickList.end(), m_TickPending.begin(), m_TickPending.end());
+    m_TickPending.clear();
+    std::inplace_merge(m_TickList.begin(), m_TickList.begin() + static_cast<std::ptrdiff_t>(middle), m_TickList.end(), before);
+    for (std::size_t i = 0; i < m_TickList.size(); ++i)
+        m_TickList[i]->m_TickIndex = static_cast<std::int32_t>(i);
+    m_TickListDirty = false;
+}
+
+void Scene::Tick(TickPhase phase)
+{
+    if (m_TickListDirty)
+        RebuildTickList();
+    // Components enabled during this walk wait for the next tick; disabled ones leave a null behind.
+    const std::size_t count = m_TickList.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Component* c = m_TickList[i];
+        if (c == nullptr)
+            continue;
+        if (!c->m_Started)
+        {
+            c->m_Started = true;
+            c->OnStart();
+            if (m_TickList[i] != c)
+                continue;
+        }
+        switch (phase)
+        {
+        case TickPhase::PhysicsStep:
+            c->OnPhysicsStep();
+            break;
+        case TickPhase::Update:
+            c->OnUpdate();
+            break;
+        case TickPhase::LateUpdate:
+            c->OnLateUpdate();
+            break;
+        }
+    }
+}
+
+} // namespace vigil
