@@ -55,6 +55,7 @@ void Runtime::Advance(double deltaSeconds)
         t.m_FixedUnscaledTime = t.m_UnscaledTime;
 
     m_Scene->Tick(TickPhase::Update);
+    EventFrame.Raise();
     m_Routines.ResumeDue();
     m_Scene->Tick(TickPhase::LateUpdate);
     EventAfterFrame.Raise();

@@ -6,7 +6,7 @@
 //   Advance(dt):  frame clocks move by dt (scaled by the time scale)
 //                 physics steps at the fixed delta while the fixed clock lags behind (capped per frame):
 //                     EventPhysicsStep (physics sync), then components' OnPhysicsStep
-//                 components' OnUpdate, then due routines, then components' OnLateUpdate
+//                 components' OnUpdate, EventFrame, due routines, then components' OnLateUpdate
 //                 EventAfterFrame, then objects marked for destruction are destroyed
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
@@ -55,6 +55,8 @@ public:
 
     // Raised at the start of each physics step, before the components' physics tick.
     Event<> EventPhysicsStep;
+    // Raised after the components' frame tick, before routines resume (tweens and schedulers step here).
+    Event<> EventFrame;
     // Raised after each frame's after-frame tick, before destruction.
     Event<> EventAfterFrame;
 

@@ -7,6 +7,7 @@
 //   OnDisable     each time it stops being active and enabled
 //   OnDestroy     once, when the object or the component is destroyed at the end of a frame
 // Ticks run in ascending ExecutionOrder(); components of equal order run in the order they were enabled.
+#include "platform/scene/Fields.h"
 #include "platform/scene/LifeTable.h"
 
 #include <cstdint>
@@ -18,14 +19,14 @@ class SceneObject;
 class Scene;
 class Runtime;
 
-class Component
+class Component : public Describable
 {
 public:
     Component() = default;
     // A copy (see Scene::Instantiate) keeps the settings but none of the runtime links.
-    Component(const Component& other) : m_Enabled(other.m_Enabled) {}
+    Component(const Component& other) : Describable(other), m_Enabled(other.m_Enabled) {}
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    ~Component() override = default;
 
     SceneObject& GetObject() const { return *m_Object; }
     Scene& GetScene() const;

@@ -1,0 +1,28 @@
+#include "platform/runtime/Trace.h"
+
+#include "platform/runtime/Runtime.h"
+
+namespace vigil
+{
+
+void Trace::Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields)
+{
+    if (!IsEnabled())
+        return;
+    m_Scratch.time = m_Runtime.GetTime().GetTime();
+    m_Scratch.frame = m_Runtime.GetTime().GetFrameCount();
+    m_Scratch.object = TraceName(object);
+    m_Scratch.event.assign(event);
+    m_Scratch.fields.clear();
+    for (const TraceField& f : fields)
+        m_Scratch.fields.emplace_back(std::string(f.name), f.value);
+    EventRecord.Raise(m_Scratch);
+}
+
+void TraceEvent(Runtime& runtime, const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields)
+{
+    if (Trace* trace = runtime.GetServices().Find<Trace>())
+        trace->Record(object, event, fields);
+}
+
+} // namespace vigil

@@ -1,0 +1,58 @@
+#pragma once
+// A timeline of what happened in a run, for people and tools: components report events here (a
+// perception noticing something, a graph starting), and the command line prints or stores them.
+// Nothing is built unless someone listens, so reporting costs a lookup when tracing is off.
+#include "platform/scene/Event.h"
+#include "platform/scene/SceneObject.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vigil
+{
+
+class Runtime;
+
+using TraceValue = std::variant<double, std::int64_t, bool, std::string>;
+
+struct TraceField
+{
+    std::string_view name;
+    TraceValue value;
+};
+
+struct TraceEntry
+{
+    double time = 0.0;        // scaled game time, seconds
+    std::uint64_t frame = 0;
+    std::string object;       // name of the object that raised it
+    std::string event;        // the event's name in the code
+    std::vector<std::pair<std::string, TraceValue>> fields;
+};
+
+class Trace
+{
+public:
+    explicit Trace(Runtime& runtime) : m_Runtime(runtime) {}
+    bool IsEnabled() const { return EventRecord.HasListeners(); }
+    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields);
+
+    Event<const TraceEntry&> EventRecord;
+
+private:
+    Runtime& m_Runtime;
+    TraceEntry m_Scratch;
+};
+
+// Reports an event when the runtime is being traced; otherwise does nothing.
+void TraceEvent(Runtime& runtime, const SceneObject* object, std::string_view event,
+                std::initializer_list<TraceField> fields = {});
+// The name of an object for a trace field ("" when none).
+inline std::string TraceName(const SceneObject* object) { return object != nullptr ? object->GetName() : std::string(); }
+
+} // namespace vigil

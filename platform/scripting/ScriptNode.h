@@ -1,0 +1,67 @@
+#pragma once
+// What every scripting node and value kind shows a designer: a fixed type title, a category path for
+// the picker ("Perception/Awareness/Increase Awareness") and a description. Settings come from Describe.
+#include "platform/scene/Fields.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace vigil
+{
+
+class ScriptNode : public Describable
+{
+public:
+    virtual std::string_view TypeTitle() const = 0;
+    virtual std::string_view Category() const = 0;
+    virtual std::string_view Description() const { return {}; }
+};
+
+// The three fixed display texts of a node kind, declared in its class body.
+#define VIGIL_NODE_INFO(TITLE, CATEGORY, DESCRIPTION)                                                      \
+    std::string_view TypeTitle() const override { return TITLE; }                                            \
+    std::string_view Category() const override { return CATEGORY; }                                          \
+    std::string_view Description() const override { return DESCRIPTION; }
+
+// Gives a node kind its copy (graphs are settings; copying a template copies them).
+template <typename Derived, typename Base>
+class Cloneable : public Base
+{
+public:
+    using Base::Base;
+    // The root's own smart-pointer type, so intermediate bases can use this too.
+    using CloneResult = decltype(std::declval<const Base&>().Clone());
+    CloneResult Clone() const override { return std::make_unique<Derived>(static_cast<const Derived&>(*this)); }
+};
+
+// Owns one polymorphic node and copies it deeply.
+template <typename T>
+class NodeBox
+{
+public:
+    NodeBox() = default;
+    NodeBox(std::unique_ptr<T> node) : m_Node(std::move(node)) {}
+    NodeBox(const NodeBox& o) : m_Node(o.m_Node ? o.m_Node->Clone() : nullptr) {}
+    NodeBox(NodeBox&&) noexcept = default;
+    NodeBox& operator=(const NodeBox& o)
+    {
+        if (this != &o)
+            m_Node = o.m_Node ? o.m_Node->Clone() : nullptr;
+        return *this;
+    }
+    NodeBox& operator=(NodeBox&&) noexcept = default;
+
+    T* Get() const { return m_Node.get(); }
+    T* operator->() const { return m_Node.get(); }
+    T& operator*() const { return *m_Node; }
+    explicit operator bool() const { return static_cast<bool>(m_Node); }
+    void Reset(std::unique_ptr<T> node = nullptr) { m_Node = std::move(node); }
+
+private:
+    std::unique_ptr<T> m_Node;
+};
+
+} // namespace vigil

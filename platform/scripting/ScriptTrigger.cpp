@@ -1,0 +1,66 @@
+#include "platform/scripting/ScriptTrigger.h"
+
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+
+namespace vigil
+{
+
+bool ScriptTrigger::IsExecuting() const
+{
+    return m_Running != 0 && const_cast<ScriptTrigger*>(this)->GetRuntime().GetRoutines().IsRunning(m_Running);
+}
+
+bool ScriptTrigger::Execute(SceneObject* target)
+{
+    if (!IsActiveAndEnabled() || IsExecuting())
+        return false;
+    SceneObject& self = GetObject();
+    const ScriptArgs args(self, target != nullptr ? target : &self);
+    if (!m_Conditions.Check(args))
+        return false;
+    Runtime& runtime = GetRuntime();
+    TraceEvent(runtime, &self, "TriggerRun", {{"target", TraceName(args.GetTarget())}});
+    EventStartRunning.Raise(args.GetTarget());
+    Ref<ScriptTrigger> self_ref(this);
+    m_Running = runtime.GetRoutines().Start(m_Instructions.Run(args), &self, [self_ref] {
+        if (ScriptTrigger* t = self_ref.Get())
+        {
+            t->m_Running = 0;
+            t->EventEndRunning.Raise();
+        }
+    });
+    return true;
+}
+
+void ScriptTrigger::OnCreate()
+{
+    if (m_TriggerEvent)
+        m_TriggerEvent->OnCreated(*this);
+}
+
+void ScriptTrigger::OnEnable()
+{
+    if (m_TriggerEvent)
+        m_TriggerEvent->OnEnabled(*this);
+}
+
+void ScriptTrigger::OnStart()
+{
+    if (m_TriggerEvent)
+        m_TriggerEvent->OnStart(*this);
+}
+
+void ScriptTrigger::OnUpdate()
+{
+    if (m_TriggerEvent)
+        m_TriggerEvent->OnUpdate(*this);
+}
+
+void ScriptTrigger::OnDisable()
+{
+    if (m_TriggerEvent)
+        m_TriggerEvent->OnDisabled(*this);
+}
+
+} // namespace vigil

@@ -1,0 +1,48 @@
+#pragma once
+// A graph placed on a scene object: an event decides when it fires; when it fires and its conditions
+// pass, its instructions run as one routine owned by the object. One run at a time: a firing while a
+// run is going on is ignored.
+#include "platform/runtime/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
+#include "platform/scripting/InstructionSequence.h"
+#include "platform/scripting/Nodes.h"
+
+namespace vigil
+{
+
+class ScriptTrigger : public Component
+{
+public:
+    NodeBox<EventNode> m_TriggerEvent;
+    ConditionSet m_Conditions;
+    InstructionSequence m_Instructions;
+
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_TriggerEvent", m_TriggerEvent);
+        v("m_Conditions", m_Conditions);
+        v("m_Instructions", m_Instructions);
+    }
+
+    // Fires with this object as self and `target` (this object when null) as target.
+    // Returns whether a run started.
+    bool Execute(SceneObject* target = nullptr);
+    bool IsExecuting() const;
+
+    // Raised when a run starts and when it ends, for tools that show what graphs do.
+    Event<SceneObject*> EventStartRunning;
+    Event<> EventEndRunning;
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDisable() override;
+
+private:
+    RoutineId m_Running = 0;
+};
+
+} // namespace vigil

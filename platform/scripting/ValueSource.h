@@ -1,0 +1,118 @@
+#pragma once
+// Configurable values. A setting such as `NumberSource m_Radius` holds one kind of source (a constant,
+// a random range, a variable, a perception reading...) chosen by the designer and evaluated with the
+// node's ScriptArgs at the moment of use. Every kind has a display text, shown where the setting is
+// edited and inside node titles. A source without a kind yields the neutral value and shows "(none)".
+#include "platform/math/Quat.h"
+#include "platform/math/Rgba.h"
+#include "platform/math/Vec3.h"
+#include "platform/scripting/ScriptArgs.h"
+#include "platform/scripting/ScriptNode.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vigil
+{
+
+template <typename V>
+class ValueKind : public ScriptNode
+{
+public:
+    using Value = V;
+    virtual V Get(const ScriptArgs& args) const = 0;
+    virtual std::string DisplayText() const = 0;
+    virtual std::unique_ptr<ValueKind> Clone() const = 0;
+};
+
+template <typename V>
+class ValueSource
+{
+public:
+    using Value = V;
+    using Kind = ValueKind<V>;
+
+    ValueSource() = default;
+    explicit ValueSource(std::unique_ptr<Kind> kind) : m_Kind(std::move(kind)) {}
+    template <typename K, typename... A>
+    static ValueSource Make(A&&... args)
+    {
+        return ValueSource(std::make_unique<K>(std::forward<A>(args)...));
+    }
+
+    V Get(const ScriptArgs& args) const { return m_Kind ? m_Kind->Get(args) : V{}; }
+    std::string ToString() const { return m_Kind ? m_Kind->DisplayText() : std::string("(none)"); }
+    Kind* GetKind() const { return m_Kind.Get(); }
+    void SetKind(std::unique_ptr<Kind> kind) { m_Kind.Reset(std::move(kind)); }
+
+private:
+    NodeBox<Kind> m_Kind;
+};
+
+using NumberSource = ValueSource<double>;
+using IntegerSource = ValueSource<int>;
+using BoolSource = ValueSource<bool>;
+using TextSource = ValueSource<std::string>;
+using PositionSource = ValueSource<Vec3>;
+using RotationSource = ValueSource<Quat>;
+using ObjectSource = ValueSource<SceneObject*>;
+using ColorSource = ValueSource<Rgba>;
+
+// Writable destinations. A target may also be readable (a variable is; "nowhere" is not).
+template <typename V>
+class TargetKind : public ScriptNode
+{
+public:
+    using Value = V;
+    virtual void Set(const ScriptArgs& args, const V& value) const = 0;
+    virtual std::optional<V> Read(const ScriptArgs& args) const
+    {
+        (void)args;
+        return std::nullopt;
+    }
+    virtual std::string DisplayText() const = 0;
+    virtual std::unique_ptr<TargetKind> Clone() const = 0;
+};
+
+template <typename V>
+class ValueTarget
+{
+public:
+    using Value = V;
+    using Kind = TargetKind<V>;
+
+    ValueTarget() = default;
+    explicit ValueTarget(std::unique_ptr<Kind> kind) : m_Kind(std::move(kind)) {}
+    template <typename K, typename... A>
+    static ValueTarget Make(A&&... args)
+    {
+        return ValueTarget(std::make_unique<K>(std::forward<A>(args)...));
+    }
+
+    void Set(const ScriptArgs& args, const V& value) const
+    {
+        if (m_Kind)
+            m_Kind->Set(args, value);
+    }
+    std::optional<V> Read(const ScriptArgs& args) const { return m_Kind ? m_Kind->Read(args) : std::nullopt; }
+    std::string ToString() const { return m_Kind ? m_Kind->DisplayText() : std::string("(none)"); }
+    Kind* GetKind() const { return m_Kind.Get(); }
+    void SetKind(std::unique_ptr<Kind> kind) { m_Kind.Reset(std::move(kind)); }
+
+private:
+    NodeBox<Kind> m_Kind;
+};
+
+using NumberTarget = ValueTarget<double>;
+using BoolTarget = ValueTarget<bool>;
+using TextTarget = ValueTarget<std::string>;
+using ObjectTarget = ValueTarget<SceneObject*>;
+using PositionTarget = ValueTarget<Vec3>;
+
+// Number formatting shared by display texts: integers without a fraction, others to three decimals
+// at most ("0.5", "10", "0.125").
+std::string FormatNumber(double value);
+
+} // namespace vigil

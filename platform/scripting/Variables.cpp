@@ -1,0 +1,163 @@
+#include "platform/scripting/Variables.h"
+
+#include "platform/scripting/ValueSource.h"
+
+#include <algorithm>
+
+namespace vigil
+{
+
+namespace
+{
+const VariableValue EMPTY{};
+}
+
+double VariableAsNumber(const VariableValue& v)
+{
+    if (const double* d = std::get_if<double>(&v))
+        return *d;
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b ? 1.0 : 0.0;
+    return 0.0;
+}
+
+bool VariableAsBool(const VariableValue& v)
+{
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b;
+    if (const double* d = std::get_if<double>(&v))
+        return *d != 0.0;
+    return false;
+}
+
+std::string VariableAsText(const VariableValue& v)
+{
+    if (const std::string* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const double* d = std::get_if<double>(&v))
+        return FormatNumber(*d);
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b ? "true" : "false";
+    if (const Ref<SceneObject>* r = std::get_if<Ref<SceneObject>>(&v))
+        return r->Get() != nullptr ? r->Get()->GetName() : std::string();
+    return std::string();
+}
+
+Vec3 VariableAsPosition(const VariableValue& v)
+{
+    if (const Vec3* p = std::get_if<Vec3>(&v))
+        return *p;
+    if (const Ref<SceneObject>* r = std::get_if<Ref<SceneObject>>(&v))
+        return r->Get() != nullptr ? r->Get()->GetPosition() : Vec3::Zero();
+    return Vec3::Zero();
+}
+
+SceneObject* VariableAsObject(const VariableValue& v)
+{
+    if (const Ref<SceneObject>* r = std::get_if<Ref<SceneObject>>(&v))
+        return r->Get();
+    return nullptr;
+}
+
+bool VariableEquals(const VariableValue& a, const VariableValue& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const Ref<SceneObject>* r = std::get_if<Ref<SceneObject>>(&a))
+        return r->Get() == std::get<Ref<SceneObject>>(b).Get();
+    return a == b;
+}
+
+const VariableValue& VariableSet::Get(const std::string& name) const
+{
+    const auto it = m_Index.find(name);
+    return it != m_Index.end() ? it->second : EMPTY;
+}
+
+void VariableSet::Set(const std::string& name, VariableValue value)
+{
+    auto it = m_Index.find(name);
+    if (it == m_Index.end())
+    {
+        m_Names.push_back(name);
+        m_Index.emplace(name, std::move(value));
+    }
+    else
+    {
+        it->second = std::move(value);
+    }
+    EventChange.Raise(name);
+}
+
+bool VariableSet::Remove(const std::string& name)
+{
+    if (m_Index.erase(name) == 0)
+        return false;
+    std::erase(m_Names, name);
+    return true;
+}
+
+const VariableValue& VariableList::Get(std::size_t index) const { return index < m_Items.size() ? m_Items[index] : EMPTY; }
+
+void VariableList::Set(std::size_t index, VariableValue value)
+{
+    if (index >= m_Items.size())
+        return;
+    m_Items[index] = std::move(value);
+    NotifyChanged();
+}
+
+void VariableList::Push(VariableValue value)
+{
+    m_Items.push_back(std::move(value));
+    NotifyChanged();
+}
+
+void VariableList::Insert(std::size_t index, VariableValue value)
+{
+    index = std::min(index, m_Items.size());
+    m_Items.insert(m_Items.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
+    NotifyChanged();
+}
+
+bool VariableList::RemoveAt(std::size_t index)
+{
+    if (index >= m_Items.size())
+        return false;
+    m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(index));
+    NotifyChanged();
+    return true;
+}
+
+void VariableList::Clear()
+{
+    m_Items.clear();
+    NotifyChanged();
+}
+
+long long VariableList::IndexOf(const VariableValue& value) const
+{
+    for (std::size_t i = 0; i < m_Items.size(); ++i)
+        if (VariableEquals(m_Items[i], value))
+            return static_cast<long long>(i);
+    return -1;
+}
+
+VariableList& GlobalVariables::List(const std::string& name)
+{
+    auto it = m_Lists.find(name);
+    if (it == m_Lists.end())
+    {
+        m_ListOrder.push_back(name);
+        it = m_Lists.emplace(name, VariableList{}).first;
+    }
+    return it->second;
+}
+
+const VariableList* GlobalVariables::FindList(const std::string& name) const
+{
+    const auto it = m_Lists.find(name);
+    return it != m_Lists.end() ? &it->second : nullptr;
+}
+
+} // namespace vigil

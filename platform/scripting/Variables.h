@@ -1,0 +1,107 @@
+#pragma once
+// Named variables and list variables, local to a scene object (components) or global (a runtime
+// service). Names keep the order in which they were first set, so anything that walks them is
+// deterministic.
+#include "platform/math/Quat.h"
+#include "platform/math/Rgba.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace vigil
+{
+
+class Runtime;
+
+using VariableValue = std::variant<std::monostate, double, bool, std::string, Vec3, Quat, Rgba, Ref<SceneObject>>;
+
+// Readings of a value as the kind a source asks for; anything else reads as the neutral value.
+double VariableAsNumber(const VariableValue& v);
+bool VariableAsBool(const VariableValue& v);
+std::string VariableAsText(const VariableValue& v);
+Vec3 VariableAsPosition(const VariableValue& v);
+SceneObject* VariableAsObject(const VariableValue& v);
+bool VariableEquals(const VariableValue& a, const VariableValue& b);
+
+class VariableSet
+{
+public:
+    bool Has(const std::string& name) const { return m_Index.contains(name); }
+    // The neutral (empty) value when the name is unknown.
+    const VariableValue& Get(const std::string& name) const;
+    void Set(const std::string& name, VariableValue value);
+    bool Remove(const std::string& name);
+    const std::vector<std::string>& Names() const { return m_Names; }
+    std::size_t Size() const { return m_Names.size(); }
+
+    // Raised after a value was stored, with the variable's name.
+    Event<const std::string&> EventChange;
+
+private:
+    std::vector<std::string> m_Names;
+    std::unordered_map<std::string, VariableValue> m_Index;
+};
+
+class VariableList
+{
+public:
+    std::size_t Size() const { return m_Items.size(); }
+    const VariableValue& Get(std::size_t index) const;
+    void Set(std::size_t index, VariableValue value);
+    void Push(VariableValue value);
+    void Insert(std::size_t index, VariableValue value);
+    bool RemoveAt(std::size_t index);
+    void Clear();
+    // Index of the first equal item, or -1.
+    long long IndexOf(const VariableValue& value) const;
+    const std::vector<VariableValue>& Items() const { return m_Items; }
+    std::vector<VariableValue>& MutableItems() { return m_Items; }
+    void NotifyChanged() { EventChange.Raise(); }
+
+    Event<> EventChange;
+
+private:
+    std::vector<VariableValue> m_Items;
+};
+
+// Named variables of one scene object.
+class LocalNameVariables : public Component
+{
+public:
+    VariableSet m_Variables;
+    void Describe(FieldVisitor& v) override { v("m_Variables", m_Variables); }
+};
+
+// One list variable of one scene object.
+class LocalListVariables : public Component
+{
+public:
+    VariableList m_List;
+    void Describe(FieldVisitor& v) override { v("m_List", m_List); }
+};
+
+// The global variables of a runtime: named values and named lists.
+class GlobalVariables
+{
+public:
+    VariableSet& Names() { return m_Names; }
+    // The list of that name, created empty on first use.
+    VariableList& List(const std::string& name);
+    const VariableList* FindList(const std::string& name) const;
+    const std::vector<std::string>& ListNames() const { return m_ListOrder; }
+
+private:
+    VariableSet m_Names;
+    std::unordered_map<std::string, VariableList> m_Lists;
+    std::vector<std::string> m_ListOrder;
+};
+
+} // namespace vigil
