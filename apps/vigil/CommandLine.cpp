@@ -1,0 +1,163 @@
+#include "apps/vigil/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vigil::cli
+{
+
+namespace
+{
+bool ParseDouble(const std::string& text, double* out)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ParseU64(const std::string& text, std::uint64_t* out)
+{
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+} // namespace
+
+std::string HelpText()
+{
+    return "Usage: vigil run LEVEL [options]\n"
+           "       vigil --help | --version\n"
+           "\n"
+           "Simulates a level file headless at a fixed frame length and prints a timeline of what\n"
+           "happened: time, object, event. Physics steps at 50 per second whatever the frame rate.\n"
+           "\n"
+           "Options of run:\n"
+           "  --seconds S   simulated game time to run, in seconds (default 10)\n"
+           "  --fps F       frames per second of the simulation (default 60)\n"
+           "  --seed N      seed of the random generator (default 1); the same level, seed and options\n"
+           "                give the same trace byte for byte\n"
+           "  --trace FILE  also write every event as JSON Lines to FILE: one object per line with t,\n"
+           "                frame, object, event and the event's own fields\n"
+           "  --levels      include the per-frame awareness level changes in the printed timeline\n"
+           "                (they are always in the --trace file)\n"
+           "  --quiet       print no timeline, only the summary\n"
+           "  --help        show this text\n"
+           "\n"
+           "Exit status: 0 on success, 2 on a bad level file or bad options (the message names the file\n"
+           "and the place inside it).\n";
+}
+
+std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error)
+{
+    ParsedCommandLine parsed;
+    if (args.empty())
+    {
+        *error = "missing command; try 'vigil --help'";
+        return std::nullopt;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help")
+        return parsed;
+    if (command == "--version")
+    {
+        parsed.command = Command::Version;
+        return parsed;
+    }
+    if (command != "run")
+    {
+        *error = "unknown command '" + command + "'; try 'vigil --help'";
+        return std::nullopt;
+    }
+    parsed.command = Command::Run;
+    RunOptions& run = parsed.run;
+    for (std::size_t i = 1; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        const auto value = [&](const char* name) -> const std::string* {
+            if (i + 1 >= args.size())
+            {
+                *error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h")
+        {
+            parsed.command = Command::Help;
+            return parsed;
+        }
+        if (a == "--seconds")
+        {
+            const std::string* v = value("--seconds");
+            if (v == nullptr)
+                return std::nullopt;
+            if (!ParseDouble(*v, &run.seconds) || run.seconds < 0.0 || run.seconds > 1e6)
+            {
+                *error = "--seconds expects a number of seconds between 0 and 1000000, got '" + *v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--fps")
+        {
+            const std::string* v = value("--fps");
+            if (v == nullptr)
+                return std::nullopt;
+            if (!ParseDouble(*v, &run.fps) || run.fps < 1.0 || run.fps > 10000.0)
+            {
+                *error = "--fps expects frames per second between 1 and 10000, got '" + *v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--seed")
+        {
+            const std::string* v = value("--seed");
+            if (v == nullptr)
+                return std::nullopt;
+            if (!ParseU64(*v, &run.seed))
+            {
+                *error = "--seed expects a non-negative whole number, got '" + *v + "'";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--trace")
+        {
+            const std::string* v = value("--trace");
+            if (v == nullptr)
+                return std::nullopt;
+            run.tracePath = *v;
+        }
+        else if (a == "--quiet")
+        {
+            run.quiet = true;
+        }
+        else if (a == "--levels")
+        {
+            run.showLevels = true;
+        }
+        else if (!a.empty() && a[0] == '-')
+        {
+            *error = "unknown option '" + a + "'; try 'vigil --help'";
+            return std::nullopt;
+        }
+        else if (run.level.empty())
+        {
+            run.level = a;
+        }
+        else
+        {
+            *error = "more than one level given ('" + run.level + "' and '" + a + "')";
+            return std::nullopt;
+        }
+    }
+    if (run.level.empty())
+    {
+        *error = "run needs a level file; try 'vigil --help'";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+} // namespace vigil::cli

@@ -1,0 +1,39 @@
+#pragma once
+// Options of `vigil run`, parsed from the command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vigil::cli
+{
+
+struct RunOptions
+{
+    std::string level;
+    double seconds = 10.0;
+    double fps = 60.0;
+    std::uint64_t seed = 1;
+    std::string tracePath; // empty: no JSON Lines file
+    bool quiet = false;    // no readable timeline on standard output
+    bool showLevels = false; // include per-frame level changes in the readable timeline
+};
+
+enum class Command
+{
+    Help,
+    Version,
+    Run,
+};
+
+struct ParsedCommandLine
+{
+    Command command = Command::Help;
+    RunOptions run;
+};
+
+// Returns the parsed command, or nullopt with a message in *error.
+std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
+std::string HelpText();
+
+} // namespace vigil::cli

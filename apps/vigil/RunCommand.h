@@ -1,0 +1,18 @@
+#pragma once
+#include "apps/vigil/CommandLine.h"
+
+#include <iosfwd>
+
+namespace vigil
+{
+class TypeRegistry;
+}
+
+namespace vigil::cli
+{
+
+// Loads the level, simulates it and reports. Returns the process exit status: 0 on success,
+// 2 when the level or an output file cannot be used (the message goes to `err`).
+int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err);
+
+} // namespace vigil::cli

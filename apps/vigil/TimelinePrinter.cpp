@@ -1,0 +1,54 @@
+#include "apps/vigil/TimelinePrinter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <sstream>
+
+namespace vigil::cli
+{
+
+namespace
+{
+std::string ValueText(const TraceValue& value)
+{
+    if (const double* d = std::get_if<double>(&value))
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.4g", *d);
+        return buffer;
+    }
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&value))
+        return std::to_string(*i);
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? "true" : "false";
+    const std::string& s = std::get<std::string>(value);
+    return s.empty() ? std::string("(none)") : s;
+}
+} // namespace
+
+std::string FormatTimelineLine(const TraceEntry& entry)
+{
+    char head[160];
+    std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, entry.object.c_str(), entry.event.c_str());
+    std::string line = head;
+    for (const auto& [name, value] : entry.fields)
+        line += " " + name + "=" + ValueText(value);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+std::string FormatJsonLine(const TraceEntry& entry)
+{
+    nlohmann::ordered_json j;
+    j["t"] = entry.time;
+    j["frame"] = entry.frame;
+    j["object"] = entry.object;
+    j["event"] = entry.event;
+    for (const auto& [name, value] : entry.fields)
+        std::visit([&, n = &name](const auto& v) { j[*n] = v; }, value);
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace vigil::cli

@@ -1,0 +1,118 @@
+#include "perception/core/Cortex.h"
+
+namespace vigil
+{
+
+Cortex::~Cortex()
+{
+    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
+    {
+        m_Trackers[i]->EventChangeAwareness.Remove(m_Handlers[i].level);
+        m_Trackers[i]->EventChangeStage.Remove(m_Handlers[i].stage);
+    }
+}
+
+void Cortex::Enable(Perception& perception)
+{
+    m_Perception = &perception;
+    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
+        m_Trackers[i]->Enable();
+}
+
+void Cortex::Disable(Perception& perception)
+{
+    m_Perception = &perception;
+    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
+        m_Trackers[i]->Disable();
+}
+
+void Cortex::Track(Perception& perception, SceneObject* target)
+{
+    if (target == nullptr || IsTracking(target))
+        return;
+    auto tracker = std::make_shared<Tracker>(perception, *target);
+    Handlers handlers;
+    handlers.level = tracker->EventChangeAwareness.Add([this](SceneObject* t, float level) { OnAwarenessChangeAwareness(t, level); });
+    handlers.stage = tracker->EventChangeStage.Add([this](SceneObject* t, AwareStage stage) { OnAwarenessChangeStage(t, stage); });
+    m_TrackerIndex.emplace(target->GetInstanceId(), m_Trackers.size());
+    m_Trackers.push_back(std::move(tracker));
+    m_Handlers.push_back(handlers);
+    EventAwarenessTrack.Raise(target);
+}
+
+void Cortex::Untrack(SceneObject* target)
+{
+    if (target == nullptr)
+        return;
+    const auto it = m_TrackerIndex.find(target->GetInstanceId());
+    if (it == m_TrackerIndex.end())
+        return;
+    const std::size_t index = it->second;
+    m_TrackerIndex.erase(it);
+    TrackerPtr removed = std::move(m_Trackers[index]);
+    const Handlers handlers = m_Handlers[index];
+    m_Trackers.erase(m_Trackers.begin() + static_cast<std::ptrdiff_t>(index));
+    m_Handlers.erase(m_Handlers.begin() + static_cast<std::ptrdiff_t>(index));
+    for (auto& [id, position] : m_TrackerIndex)
+        if (position > index)
+            --position;
+    removed->EventChangeAwareness.Remove(handlers.level);
+    removed->EventChangeStage.Remove(handlers.stage);
+    EventAwarenessUntrack.Raise(target);
+}
+
+bool Cortex::IsTracking(const SceneObject* target) const
+{
+    return target != nullptr && m_TrackerIndex.contains(target->GetInstanceId());
+}
+
+Tracker* Cortex::GetAwareness(const SceneObject* target) const
+{
+    if (target == nullptr)
+        return nullptr;
+    const auto it = m_TrackerIndex.find(target->GetInstanceId());
+    return it != m_TrackerIndex.end() ? m_Trackers[it->second].get() : nullptr;
+}
+
+void Cortex::Update()
+{
+    // A listener may track or untrack while levels fall: walk a copy (its storage is reused), and skip
+    // trackers that were untracked meanwhile.
+    m_UpdateScratch.assign(m_Trackers.begin(), m_Trackers.end());
+    for (const TrackerPtr& tracker : m_UpdateScratch)
+    {
+        const auto it = m_TrackerIndex.find(tracker->GetTargetId());
+        if (it != m_TrackerIndex.end() && m_Trackers[it->second] == tracker)
+            tracker->Update();
+    }
+    m_UpdateScratch.clear();
+}
+
+void Cortex::InvestigateEvidence(SceneObject& evidence, const std::string& tag, bool tampered)
+{
+    if (GetEvidence(tag) == tampered)
+        return;
+    SetEvidence(tag, tampered);
+    if (tampered)
+        EventNoticeEvidence.Raise(&evidence);
+}
+
+bool Cortex::GetEvidence(const std::string& tag) const
+{
+    const auto it = m_EvidenceIndex.find(tag);
+    return it != m_EvidenceIndex.end() && m_Evidences[it->second].second;
+}
+
+void Cortex::SetEvidence(const std::string& tag, bool tampered)
+{
+    const auto it = m_EvidenceIndex.find(tag);
+    if (it != m_EvidenceIndex.end())
+    {
+        m_Evidences[it->second].second = tampered;
+        return;
+    }
+    m_EvidenceIndex.emplace(tag, m_Evidences.size());
+    m_Evidences.emplace_back(tag, tampered);
+}
+
+} // namespace vigil

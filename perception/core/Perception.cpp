@@ -1,0 +1,217 @@
+#include "perception/core/Perception.h"
+
+#include "perception/core/SpatialHashPerception.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+#include "platform/scripting/Actor.h"
+#include "platform/scripting/BuiltinSources.h"
+
+#include <algorithm>
+
+namespace vigil
+{
+
+Perception::Perception()
+    : m_Duration(ConstantNumber(30.0)), m_ForgetSpeed(ConstantNumber(0.5)), m_ForgetDelay(ConstantNumber(1.0))
+{
+}
+
+Perception::Perception(const Perception& other)
+    : Component(other), m_CanForget(other.m_CanForget), m_Duration(other.m_Duration),
+      m_ForgetSpeed(other.m_ForgetSpeed), m_ForgetDelay(other.m_ForgetDelay), m_Sensors(other.m_Sensors)
+{
+}
+
+void Perception::FindActor()
+{
+    Actor* actor = GetObject().GetComponent<Actor>();
+    m_Actor = actor;
+    m_HasActor = actor != nullptr;
+}
+
+float Perception::Time() const
+{
+    const vigil::Time& time = GetRuntime().GetTime();
+    const Actor* actor = m_HasActor ? m_Actor.Get() : nullptr;
+    return static_cast<float>(time.Now(actor != nullptr ? actor->m_Time : ClockMode::GameTime));
+}
+
+float Perception::DeltaTime() const
+{
+    const vigil::Time& time = GetRuntime().GetTime();
+    const Actor* actor = m_HasActor ? m_Actor.Get() : nullptr;
+    return static_cast<float>(time.Delta(actor != nullptr ? actor->m_Time : ClockMode::GameTime));
+}
+
+bool Perception::SetAwareness(SceneObject* target, float awareness)
+{
+    Tracker* tracker = m_Cortex.GetAwareness(target);
+    if (tracker == nullptr)
+        return false;
+    tracker->SetAwareness(awareness);
+    return true;
+}
+
+bool Perception::AddAwareness(SceneObject* target, float value, float maxAwareness)
+{
+    Tracker* tracker = m_Cortex.GetAwareness(target);
+    if (tracker == nullptr)
+        return false;
+    const float level = tracker->GetAwareness();
+    if (!(level < maxAwareness))
+        return false;
+    return SetAwareness(target, std::min(level + value, maxAwareness));
+}
+
+bool Perception::SubtractAwareness(SceneObject* target, float value)
+{
+    Tracker* tracker = m_Cortex.GetAwareness(target);
+    if (tracker == nullptr)
+        return false;
+    return SetAwareness(target, tracker->GetAwareness() - value);
+}
+
+void Perception::RelayAwareness(Perception* other) const
+{
+    if (other == nullptr || other == this)
+        return;
+    bool relayed = false;
+    for (const Tracker& tracker : TrackerList())
+    {
+        SceneObject* target = tracker.GetTarget();
+        if (target == nullptr)
+            continue; // destroyed targets are skipped
+        Tracker* theirs = other->GetTracker(target);
+        if (theirs == nullptr || theirs->GetAwareness() > tracker.GetAwareness())
+            continue;
+        other->SetAwareness(target, tracker.GetAwareness());
+        relayed = true;
+    }
+    if (relayed)
+    {
+        TraceEvent(other->GetRuntime(), &other->GetObject(), "EventRelayedAwareness", {{"source", TraceName(&GetObject())}});
+        other->EventRelayedAwareness.Raise(&GetObject());
+    }
+}
+
+void Perception::RelayEvidence(Perception* other) const
+{
+    if (other == nullptr || other == this)
+        return;
+    bool anyNew = false;
+    for (const auto& [tag, tampered] : m_Cortex.Evidences())
+    {
+        if (!tampered)
+            continue;
+        anyNew |= !other->GetEvidence(tag);
+        other->m_Cortex.SetEvidence(tag, true);
+    }
+    if (anyNew)
+    {
+        TraceEvent(other->GetRuntime(), &other->GetObject(), "EventRelayedEvidence", {{"source", TraceName(&GetObject())}});
+        other->EventRelayedEvidence.Raise(&GetObject());
+    }
+}
+
+Perception::TrackerSnapshot Perception::TrackerList() const
+{
+    std::vector<Cortex::TrackerPtr>* items;
+    if (m_SnapshotPool.empty())
+    {
+        items = new std::vector<Cortex::TrackerPtr>();
+    }
+    else
+    {
+        items = m_SnapshotPool.back().release();
+        m_SnapshotPool.pop_back();
+    }
+    const auto& live = m_Cortex.TrackerList();
+    items->assign(live.begin(), live.end());
+    return TrackerSnapshot(*this, items);
+}
+
+Perception::TrackerSnapshot::TrackerSnapshot(TrackerSnapshot&& o) noexcept
+    : m_Owner(o.m_Owner), m_Items(std::exchange(o.m_Items, nullptr))
+{
+}
+
+Perception::TrackerSnapshot::~TrackerSnapshot()
+{
+    if (m_Items == nullptr)
+        return;
+    m_Items->clear();
+    m_Owner->m_SnapshotPool.emplace_back(m_Items);
+}
+
+void Perception::OnCreate()
+{
+    m_Args = ScriptArgs(GetObject());
+    FindActor();
+}
+
+void Perception::OnEnable()
+{
+    // The Actor may have been added after this component was created.
+    FindActor();
+    SpatialHashPerception::Insert(GetRuntime(), this);
+    m_Cortex.Enable(*this);
+    m_Sensors.Enable(*this);
+    AttachCortexHandlers(); // after the reset, so the reset raises nothing here
+}
+
+void Perception::OnDisable()
+{
+    DetachCortexHandlers();
+    m_Sensors.Disable(*this);
+    m_Cortex.Disable(*this);
+    SpatialHashPerception::Remove(GetRuntime(), this);
+}
+
+void Perception::OnUpdate()
+{
+    m_Sensors.Update();
+    m_Cortex.Update();
+}
+
+void Perception::OnPhysicsStep() { m_Sensors.PhysicsStep(); }
+
+void Perception::AttachCortexHandlers()
+{
+    m_OnTrack = m_Cortex.EventAwarenessTrack.Add([this](SceneObject* target) {
+        TraceEvent(GetRuntime(), &GetObject(), "EventTrack", {{"target", TraceName(target)}});
+        EventTrack.Raise(target);
+        EventAwarenessChange.Raise();
+    });
+    m_OnUntrack = m_Cortex.EventAwarenessUntrack.Add([this](SceneObject* target) {
+        TraceEvent(GetRuntime(), &GetObject(), "EventUntrack", {{"target", TraceName(target)}});
+        EventUntrack.Raise(target);
+        EventAwarenessChange.Raise();
+    });
+    m_OnLevel = m_Cortex.EventAwarenessChangeLevel.Add([this](SceneObject* target, float level) {
+        TraceEvent(GetRuntime(), &GetObject(), "EventChangeAwarenessLevel",
+                   {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
+        EventChangeAwarenessLevel.Raise(target, level);
+        EventAwarenessChange.Raise();
+    });
+    m_OnStage = m_Cortex.EventAwarenessChangeStage.Add([this](SceneObject* target, AwareStage stage) {
+        TraceEvent(GetRuntime(), &GetObject(), "EventChangeAwarenessStage",
+                   {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
+        EventChangeAwarenessStage.Raise(target, stage);
+    });
+    m_OnEvidence = m_Cortex.EventNoticeEvidence.Add([this](SceneObject* evidence) {
+        m_LastNoticedEvidence = evidence;
+        TraceEvent(GetRuntime(), &GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
+        EventNoticeEvidence.Raise(evidence);
+    });
+}
+
+void Perception::DetachCortexHandlers()
+{
+    m_Cortex.EventAwarenessTrack.Remove(std::exchange(m_OnTrack, 0));
+    m_Cortex.EventAwarenessUntrack.Remove(std::exchange(m_OnUntrack, 0));
+    m_Cortex.EventAwarenessChangeLevel.Remove(std::exchange(m_OnLevel, 0));
+    m_Cortex.EventAwarenessChangeStage.Remove(std::exchange(m_OnStage, 0));
+    m_Cortex.EventNoticeEvidence.Remove(std::exchange(m_OnEvidence, 0));
+}
+
+} // namespace vigil

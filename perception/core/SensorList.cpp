@@ -1,0 +1,46 @@
+#include "perception/core/SensorList.h"
+
+namespace vigil
+{
+
+// The concrete senses are added to the default list as they are built.
+SensorList::SensorList() = default;
+
+void SensorList::Enable(Perception& perception)
+{
+    m_Perception = &perception;
+    for (auto& sensor : m_Sensors)
+        if (sensor)
+            sensor->Enable(perception);
+}
+
+void SensorList::Disable(Perception& perception)
+{
+    m_Perception = &perception;
+    for (auto& sensor : m_Sensors)
+        if (sensor)
+            sensor->Disable(perception);
+}
+
+void SensorList::Update()
+{
+    for (std::size_t i = 0; i < m_Sensors.size(); ++i)
+        if (m_Sensors[i])
+            m_Sensors[i]->Update();
+}
+
+void SensorList::PhysicsStep()
+{
+    for (std::size_t i = 0; i < m_Sensors.size(); ++i)
+        if (m_Sensors[i])
+            m_Sensors[i]->PhysicsStep();
+}
+
+void SensorList::DrawGizmos(Perception& perception)
+{
+    for (auto& sensor : m_Sensors)
+        if (sensor)
+            sensor->DrawGizmos(perception);
+}
+
+} // namespace vigil

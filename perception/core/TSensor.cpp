@@ -1,0 +1,54 @@
+#include "perception/core/TSensor.h"
+
+#include "perception/core/Perception.h"
+#include "platform/scripting/BuiltinSources.h"
+
+namespace vigil
+{
+
+TTimedSensor::TTimedSensor() : m_Interval(RandomNumber(0.0, 2.0)) {}
+
+void TTimedSensor::Describe(FieldVisitor& v)
+{
+    EditorListItem::Describe(v);
+    v("m_Update", m_Update);
+    v("m_Interval", m_Interval);
+}
+
+void TTimedSensor::Run(float deltaTime)
+{
+    if (m_Update == UpdateMode::Manual)
+        RunWork(deltaTime);
+}
+
+void TTimedSensor::TickTiming()
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    switch (m_Update)
+    {
+    case UpdateMode::Manual:
+        return;
+    case UpdateMode::Interval:
+    {
+        // A new reading every time: a random interval changes from check to check.
+        const float interval = static_cast<float>(m_Interval.Get(perception->Args()));
+        if (perception->Time() >= m_LastUpdateTime + interval)
+            RunWork(interval);
+        return;
+    }
+    case UpdateMode::EveryFrame:
+        RunWork(perception->DeltaTime());
+        return;
+    }
+}
+
+void TTimedSensor::RunWork(float step)
+{
+    OnRun(step);
+    if (Perception* perception = GetPerception())
+        m_LastUpdateTime = perception->Time();
+}
+
+} // namespace vigil

@@ -1,0 +1,79 @@
+#pragma once
+// Base of every sense. A sensor is a designer-editable list item owned by its perception's
+// SensorList; it receives the frame and physics-step ticks while both its designer flag (IsEnabled)
+// and its runtime switch (Active) are on.
+#include "perception/core/UpdateMode.h"
+#include "platform/scripting/ValueSource.h"
+#include "platform/tween/EditorList.h"
+
+#include <memory>
+#include <string>
+
+namespace vigil
+{
+
+class Perception;
+
+class TSensor : public EditorListItem
+{
+public:
+    bool Active = true; // runtime switch, readable and writable by scripts
+
+    std::string Title() const override { return "Sensor"; }
+    virtual std::unique_ptr<TSensor> Clone() const = 0;
+    Perception* GetPerception() const { return m_Perception; }
+
+    void Enable(Perception& perception) { m_Perception = &perception; }
+    void Disable(Perception& perception) { m_Perception = &perception; }
+    void Update()
+    {
+        if (Active && IsEnabled)
+            OnUpdate();
+    }
+    void PhysicsStep()
+    {
+        if (Active && IsEnabled)
+            OnPhysicsStep();
+    }
+    void DrawGizmos(Perception& perception)
+    {
+        if (Active && IsEnabled)
+            OnDrawGizmos(perception);
+    }
+
+protected:
+    virtual void OnUpdate() = 0;
+    virtual void OnPhysicsStep() = 0;
+    // Editor drawing only; the headless runtime has no editor.
+    virtual void OnDrawGizmos(Perception& perception) { (void)perception; }
+
+private:
+    Perception* m_Perception = nullptr;
+};
+
+// A sensor whose work follows m_Update: every tick, at an interval on the perception's clock, or
+// only when a script calls Run. Each run receives its step length: the clock's delta every tick,
+// the interval value in Interval mode, the caller's value for Run.
+class TTimedSensor : public TSensor
+{
+public:
+    UpdateMode m_Update = UpdateMode::EveryFrame;
+    NumberSource m_Interval;
+    float m_LastUpdateTime = -999.0f; // seconds on the perception's clock
+
+    TTimedSensor();
+    void Describe(FieldVisitor& v) override;
+
+    // Runs the work once with the given step, only in Manual mode.
+    void Run(float deltaTime);
+
+protected:
+    // Applies the timing rule; the concrete sensor calls it from the tick it works in.
+    void TickTiming();
+    virtual void OnRun(float step) = 0;
+
+private:
+    void RunWork(float step);
+};
+
+} // namespace vigil

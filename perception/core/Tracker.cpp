@@ -1,0 +1,44 @@
+#include "perception/core/Tracker.h"
+
+#include "perception/core/Perception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vigil
+{
+
+Tracker::Tracker(Perception& perception, SceneObject& target)
+    : m_Perception(&perception), m_LastIncreaseTime(perception.Time()), m_Target(target), m_TargetId(target.GetInstanceId())
+{
+}
+
+void Tracker::SetAwareness(float value)
+{
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (std::fabs(value - m_Awareness) < std::numeric_limits<float>::denorm_min())
+        return;
+    if (value > m_Awareness)
+        m_LastIncreaseTime = m_Perception->Time();
+    const float old = m_Awareness;
+    m_Awareness = value;
+    // A destroyed target reads as null for listeners.
+    SceneObject* target = m_Target.Get();
+    EventChangeAwareness.Raise(target, value);
+    const AwareStage stage = GetAwareStage(value);
+    if (GetAwareStage(old) != stage)
+        EventChangeStage.Raise(target, stage);
+}
+
+void Tracker::Update()
+{
+    const float delay = m_Awareness > AWARE_STAGE_AWARE
+                            ? std::max(m_Perception->ForgetDelay(), m_Perception->AwareDuration())
+                            : m_Perception->ForgetDelay();
+    if (!(m_Perception->Time() > m_LastIncreaseTime + delay))
+        return;
+    SetAwareness(m_Awareness - m_Perception->DeltaTime() * m_Perception->ForgetSpeed());
+}
+
+} // namespace vigil
