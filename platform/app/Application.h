@@ -1,0 +1,42 @@
+#pragma once
+// Facts about the running application: where its data lives and which version it is.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vigil
+{
+
+class Log;
+
+class Application
+{
+public:
+    // Looks up an environment variable; nullptr when unset.
+    using EnvLookup = std::function<const char*(const char*)>;
+
+    static constexpr const char* DEFAULT_VERSION = "1.0.0";
+
+    // The data folder comes from the process environment (see DefaultDataFolder).
+    Application();
+
+    const std::filesystem::path& DataFolder() const { return m_DataFolder; }
+    void SetDataFolder(std::filesystem::path folder) { m_DataFolder = std::move(folder); }
+    const std::string& Version() const { return m_Version; }
+    void SetVersion(std::string version) { m_Version = std::move(version); }
+
+    // Creates the data folder (and its parents) if missing. Whoever writes into the folder calls this
+    // first; a failure is logged as one error line and returns false.
+    bool EnsureDataFolder(Log& log) const;
+
+    // VIGIL_DATA_DIR if set, else $XDG_DATA_HOME/vigil, else $HOME/.local/share/vigil, else ./vigil-data.
+    // Empty values count as unset, and a relative XDG_DATA_HOME is ignored (the XDG rule).
+    static std::filesystem::path DefaultDataFolder();
+    static std::filesystem::path DefaultDataFolder(const EnvLookup& getEnv);
+
+private:
+    std::filesystem::path m_DataFolder;
+    std::string m_Version = DEFAULT_VERSION;
+};
+
+} // namespace vigil

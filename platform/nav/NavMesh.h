@@ -1,0 +1,83 @@
+#pragma once
+// Navigation mesh for ground agents of one size: built once from level geometry (Recast), then
+// queried for nearest walkable points and paths (Detour). One tile covers the whole level.
+#include "platform/math/Vec3.h"
+#include "platform/nav/NavMeshSource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vigil
+{
+
+// Every length is in world units; the builder converts them to voxels itself.
+struct NavMeshSettings
+{
+    // Voxel size. Smaller is more precise and slower to build; the level may be at most
+    // NAV_MAX_GRID_CELLS cells wide along x and z, and NAV_MAX_GRID_LAYERS cells tall.
+    float cellSize = 0.25f;   // along x and z
+    float cellHeight = 0.1f;  // along y
+    float agentHeight = 2.0f; // clearance needed above the ground; at least 3 cells
+    float agentRadius = 0.4f; // walkable area keeps this far from walls and drops
+    float maxClimb = 0.4f;    // highest step walked up or down; below agentHeight
+    float maxSlope = 45.0f;   // degrees from horizontal, in [0, 90)
+    // Walkable islands smaller than this (square units) are dropped; regions smaller than
+    // mergeRegionArea are merged into neighbours to keep the polygon count down.
+    float minRegionArea = 4.0f;
+    float mergeRegionArea = 25.0f;
+    float maxEdgeLength = 12.0f; // longest polygon edge along the outline; 0 for no limit
+    float maxEdgeError = 0.3f;   // how far a simplified outline may stray from the voxel outline
+    // Height detail: surface samples this far apart (0: polygon corners only), kept where the
+    // polygon is off the voxel surface by more than detailSampleMaxError.
+    float detailSampleDistance = 1.5f;
+    float detailSampleMaxError = 0.1f;
+    // How far a point may be from the mesh and still count as on it (FindPath end points, IsOnMesh).
+    float onMeshDistance = 0.5f;
+};
+
+inline constexpr int NAV_MAX_GRID_CELLS = 4096;
+inline constexpr int NAV_MAX_GRID_LAYERS = 8000;
+
+// Move-only; owns its Detour objects. Queries reuse scratch storage made at build time (no
+// allocation) and so a NavMesh must not be queried from two threads at once.
+class NavMesh
+{
+public:
+    // Null with a reason in *error (if given) when the input or settings are invalid, nothing
+    // walkable comes out, or the level exceeds the limits above.
+    static std::unique_ptr<NavMesh> Build(const NavMeshSource& source, const NavMeshSettings& settings,
+                                          std::string* error);
+
+    NavMesh(NavMesh&&) noexcept;
+    NavMesh& operator=(NavMesh&&) noexcept;
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+    ~NavMesh();
+
+    // Points on the mesh lie up to one cellHeight above the source geometry (voxel rounding).
+    // The point on the walkable surface nearest to `point` (straight-line distance, above and below
+    // counted alike) when one lies within maxDistance; false, leaving *nearest alone, otherwise.
+    bool SamplePosition(Vec3 point, float maxDistance, Vec3* nearest) const;
+    // Within settings.onMeshDistance of the walkable surface.
+    bool IsOnMesh(Vec3 point) const;
+    // Corners of the shortest walkable path, first the start and last the goal (both snapped onto the
+    // mesh). False, with *corners empty, when either end is off the mesh (onMeshDistance) or the goal
+    // cannot be reached from the start. `corners` may be null to ask only whether a path exists;
+    // a vector reused between calls stops allocating once it is large enough.
+    bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const;
+
+    // Bounds of the walkable surface (not of the source geometry).
+    Vec3 GetBoundsMin() const;
+    Vec3 GetBoundsMax() const;
+    int GetPolygonCount() const;
+    const NavMeshSettings& GetSettings() const;
+
+private:
+    struct Impl;
+    explicit NavMesh(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> m_Impl;
+};
+
+} // namespace vigil
