@@ -37,6 +37,7 @@ void Cortex::Track(Perception& perception, SceneObject* target)
     m_TrackerIndex.emplace(target->GetInstanceId(), m_Trackers.size());
     m_Trackers.push_back(std::move(tracker));
     m_Handlers.push_back(handlers);
+    ++m_Version;
     EventAwarenessTrack.Raise(target);
 }
 
@@ -56,6 +57,7 @@ void Cortex::Untrack(SceneObject* target)
     for (auto& [id, position] : m_TrackerIndex)
         if (position > index)
             --position;
+    ++m_Version;
     removed->EventChangeAwareness.Remove(handlers.level);
     removed->EventChangeStage.Remove(handlers.stage);
     EventAwarenessUntrack.Raise(target);
@@ -76,16 +78,20 @@ Tracker* Cortex::GetAwareness(const SceneObject* target) const
 
 void Cortex::Update()
 {
-    // A listener may track or untrack while levels fall: walk a copy (its storage is reused), and skip
-    // trackers that were untracked meanwhile.
-    m_UpdateScratch.assign(m_Trackers.begin(), m_Trackers.end());
-    for (const TrackerPtr& tracker : m_UpdateScratch)
+    // Listeners may track or untrack while levels fall. Each tracker is stamped when it has had its
+    // step; after a change to the list the walk starts over and skips the stamped ones.
+    const std::uint64_t pass = ++m_UpdatePass;
+    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
     {
-        const auto it = m_TrackerIndex.find(tracker->GetTargetId());
-        if (it != m_TrackerIndex.end() && m_Trackers[it->second] == tracker)
-            tracker->Update();
+        Tracker& tracker = *m_Trackers[i];
+        if (tracker.m_UpdatePass == pass)
+            continue;
+        tracker.m_UpdatePass = pass;
+        const std::uint64_t version = m_Version;
+        tracker.Update();
+        if (m_Version != version)
+            i = static_cast<std::size_t>(-1); // restart; ++i makes it 0
     }
-    m_UpdateScratch.clear();
 }
 
 void Cortex::InvestigateEvidence(SceneObject& evidence, const std::string& tag, bool tampered)

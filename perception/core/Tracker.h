@@ -43,11 +43,13 @@ public:
     Event<SceneObject*, AwareStage> EventChangeStage;
 
 private:
+    friend class Cortex;
     float m_Awareness = 0.0f;
     Perception* m_Perception;
     float m_LastIncreaseTime;
     Ref<SceneObject> m_Target;
     std::int32_t m_TargetId;
+    std::uint64_t m_UpdatePass = 0; // the cortex's forgetting pass that last stepped this tracker
 };
 
 } // namespace vigil
