@@ -1,0 +1,106 @@
+#pragma once
+// Instructions with which graphs start and stop tracking and raise, lower and relay awareness.
+// A missing perception or target makes a run do nothing; every one completes at once.
+#include "perception/nodes/GetSceneObjectPerception.h"
+#include "platform/scripting/Nodes.h"
+
+namespace vigil
+{
+
+class TInstructionPerceptionAwareness : public InstructionNode
+{
+public:
+    ObjectSource m_Perception;
+    ObjectSource m_Target;
+
+    TInstructionPerceptionAwareness();
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_Perception", m_Perception);
+        v("m_Target", m_Target);
+    }
+};
+
+class InstructionPerceptionAwarenessAdd : public Cloneable<InstructionPerceptionAwarenessAdd, TInstructionPerceptionAwareness>
+{
+public:
+    NumberSource m_Increment;
+    NumberSource m_MaxLevel;
+
+    InstructionPerceptionAwarenessAdd();
+    VIGIL_NODE_INFO("Increase Awareness", "Perception/Awareness/Increase Awareness",
+                    "Increases the awareness of a target on a Perception component")
+    void Describe(FieldVisitor& v) override
+    {
+        TInstructionPerceptionAwareness::Describe(v);
+        v("m_Increment", m_Increment);
+        v("m_MaxLevel", m_MaxLevel);
+    }
+    std::string Title() const override { return "Awareness on " + m_Perception.ToString() + " + " + m_Increment.ToString(); }
+    Task Run(ScriptArgs args) override;
+};
+
+class InstructionPerceptionAwarenessSubtract
+    : public Cloneable<InstructionPerceptionAwarenessSubtract, TInstructionPerceptionAwareness>
+{
+public:
+    NumberSource m_Decrement;
+
+    InstructionPerceptionAwarenessSubtract();
+    VIGIL_NODE_INFO("Decrease Awareness", "Perception/Awareness/Decrease Awareness",
+                    "Decreases the awareness of a target on a Perception component")
+    void Describe(FieldVisitor& v) override
+    {
+        TInstructionPerceptionAwareness::Describe(v);
+        v("m_Decrement", m_Decrement);
+    }
+    std::string Title() const override { return "Awareness on " + m_Perception.ToString() + " - " + m_Decrement.ToString(); }
+    Task Run(ScriptArgs args) override;
+};
+
+// m_Perception tells, m_Target (a perception too) listens.
+class InstructionPerceptionAwarenessRelay : public Cloneable<InstructionPerceptionAwarenessRelay, TInstructionPerceptionAwareness>
+{
+public:
+    InstructionPerceptionAwarenessRelay();
+    VIGIL_NODE_INFO("Relay Awareness Knowledge", "Perception/Awareness/Relay Awareness Knowledge",
+                    "Relays the Awareness knowledge of a game object to another Perception agent")
+    std::string Title() const override { return "Relay Awareness " + m_Perception.ToString() + " -> " + m_Target.ToString(); }
+    Task Run(ScriptArgs args) override;
+};
+
+class InstructionPerceptionTrack : public Cloneable<InstructionPerceptionTrack, InstructionNode>
+{
+public:
+    ObjectSource m_Perception;
+    ObjectSource m_Track;
+
+    InstructionPerceptionTrack();
+    VIGIL_NODE_INFO("Track Awareness", "Perception/Track Awareness", "Starts tracking a game object in order to become aware of it")
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_Perception", m_Perception);
+        v("m_Track", m_Track);
+    }
+    std::string Title() const override { return m_Perception.ToString() + " track " + m_Track.ToString(); }
+    Task Run(ScriptArgs args) override;
+};
+
+class InstructionPerceptionUntrack : public Cloneable<InstructionPerceptionUntrack, InstructionNode>
+{
+public:
+    ObjectSource m_Perception;
+    ObjectSource m_Untrack;
+
+    InstructionPerceptionUntrack();
+    VIGIL_NODE_INFO("Untrack Awareness", "Perception/Untrack Awareness", "Stops tracking a game object and forgets about it")
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_Perception", m_Perception);
+        v("m_Untrack", m_Untrack);
+    }
+    std::string Title() const override { return m_Perception.ToString() + " untrack " + m_Untrack.ToString(); }
+    Task Run(ScriptArgs args) override;
+};
+
+} // namespace vigil
