@@ -1,0 +1,78 @@
+#pragma once
+// The default PhysicsQuery backend, one per runtime (runtime.Service<PhysicsWorld>()), on Embree.
+//
+// Colliders register themselves while active and enabled. Before each physics step
+// (Runtime::EventPhysicsStep) and before any query, the world re-reads the colliders whose objects'
+// transform version changed, or that were added or had their shape changed, and commits the Embree
+// scene only when something did change; a query therefore always sees current transforms.
+//
+// Boxes, spheres and capsules are Embree user primitives with exact entry tests, in two groups with
+// a tree each. What the level holds at the first sync is static; a collider moves to the moving group
+// the first time its object moves, and colliders registered later start there. Only the moving
+// group's tree is rebuilt as things move; removals leave holes in the static tree instead of
+// rebuilding it; a large batch of movers that stood still for a while goes back to the static group.
+// Each mesh is its own triangle geometry, refitted when it moves. Layer and trigger filtering run in
+// the callbacks (Debian's Embree may lack ray masks). Queries allocate nothing: their state lives on
+// the stack and sphere overlaps reuse one scratch buffer.
+// Embree runs with one thread. Everything here belongs to the main thread.
+#include "platform/physics/PhysicsQuery.h"
+#include "platform/scene/Event.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vigil
+{
+
+class Collider;
+class Runtime;
+struct PhysicsWorldState;
+
+struct PhysicsWorldStats
+{
+    std::size_t colliders = 0;
+    // Boxes, spheres and capsules in the moving group (meshes are not counted).
+    std::size_t movingColliders = 0;
+    // Syncs that scanned the colliders (something may have changed), and Embree scene commits.
+    std::uint64_t syncs = 0;
+    std::uint64_t sceneCommits = 0;
+    // Colliders re-read by the last sync.
+    std::size_t lastSyncUpdated = 0;
+};
+
+class PhysicsWorld final : public PhysicsQuery
+{
+public:
+    explicit PhysicsWorld(Runtime& runtime);
+    ~PhysicsWorld() override;
+
+    // Brings the colliders up to date with their objects; nothing happens when nothing changed.
+    void Sync();
+    // False when Embree could not start (logged); queries then find nothing.
+    bool IsReady() const;
+    PhysicsWorldStats GetStats() const;
+
+protected:
+    int DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hits, int capacity,
+                     std::uint32_t layerMask, TriggerQuery triggers) override;
+    bool DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hit, std::uint32_t layerMask,
+                   TriggerQuery triggers) override;
+    int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t layerMask,
+                        TriggerQuery triggers) override;
+
+private:
+    friend class Collider;
+    friend class PhysicsBody;
+
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void MarkShapeChanged(Collider& collider);
+    void MarkBodiesChanged();
+
+    Runtime& m_Runtime;
+    std::unique_ptr<PhysicsWorldState> m_State;
+    EventConnection m_StepListener = 0;
+};
+
+} // namespace vigil
