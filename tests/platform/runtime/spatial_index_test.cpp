@@ -57,7 +57,7 @@ TEST_F(SpatialIndexTest, FindsWithinTheRadiusInclusiveInInsertionOrder)
 TEST_F(SpatialIndexTest, EntriesThatMoveAreFoundWhereTheyAreNow)
 {
     Marker& walker = Add("walker", {0, 0, 0});
-    Add("still", {50, 0, 50});
+    Add("still", {53, 0, -40});
     index.Find({0, 0, 0}, 2.0f, results);
     EXPECT_EQ(results, (std::vector<Marker*>{&walker}));
     for (int step = 1; step <= 10; ++step)
