@@ -41,8 +41,8 @@ std::string HelpText()
            "                give the same trace byte for byte\n"
            "  --trace FILE  also write every event as JSON Lines to FILE: one object per line with t,\n"
            "                frame, object, event and the event's own fields\n"
-           "  --levels      include the per-frame awareness level changes in the printed timeline\n"
-           "                (they are always in the --trace file)\n"
+           "  --all         also print the frequent events: awareness level changes (every frame\n"
+           "                while a level falls) and graph runs; they are always in the --trace file\n"
            "  --quiet       print no timeline, only the summary\n"
            "  --help        show this text\n"
            "\n"
@@ -133,9 +133,9 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
         {
             run.quiet = true;
         }
-        else if (a == "--levels")
+        else if (a == "--all")
         {
-            run.showLevels = true;
+            run.showAll = true;
         }
         else if (!a.empty() && a[0] == '-')
         {

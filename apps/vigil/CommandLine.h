@@ -16,7 +16,7 @@ struct RunOptions
     std::uint64_t seed = 1;
     std::string tracePath; // empty: no JSON Lines file
     bool quiet = false;    // no readable timeline on standard output
-    bool showLevels = false; // include per-frame level changes in the readable timeline
+    bool showAll = false;  // include the frequent events (level changes, graph runs) in the readable timeline
 };
 
 enum class Command

@@ -18,8 +18,9 @@ namespace vigil::cli
 
 namespace
 {
-// Per-frame level changes flood a readable timeline; they stay in the JSON Lines file.
-bool IsNoisyEvent(const std::string& event) { return event == "EventChangeAwarenessLevel"; }
+// Level changes (every frame while a level falls) and graph runs flood a readable timeline; they
+// stay in the JSON Lines file.
+bool IsFrequentEvent(const std::string& event) { return event == "EventChangeAwarenessLevel" || event == "TriggerRun"; }
 
 // Shows how far a long run has come, on a terminal only.
 class Progress
@@ -74,7 +75,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     Trace& trace = runtime.Service<Trace>();
     trace.EventRecord.Add([&](const TraceEntry& entry) {
         ++eventCount;
-        if (!options.quiet && (options.showLevels || !IsNoisyEvent(entry.event)))
+        if (!options.quiet && (options.showAll || !IsFrequentEvent(entry.event)))
             out << FormatTimelineLine(entry) << '\n';
         if (traceFile.is_open())
             traceFile << FormatJsonLine(entry) << '\n';

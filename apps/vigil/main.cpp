@@ -1,6 +1,7 @@
 // vigil: simulate a level headless and print what happened.
 #include "apps/vigil/CommandLine.h"
 #include "apps/vigil/RunCommand.h"
+#include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     }
     TypeRegistry registry;
     RegisterPlatformTypes(registry);
+    RegisterPerceptionTypes(registry);
     return cli::RunLevel(parsed->run, registry, std::cout, std::cerr);
 }

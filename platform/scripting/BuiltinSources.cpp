@@ -84,6 +84,7 @@ std::string GetPositionConstant::DisplayText() const { return FormatVec3(m_Posit
 std::string GetRotationConstant::DisplayText() const { return FormatVec3(m_Euler); }
 
 GetPositionSceneObject::GetPositionSceneObject() : m_Object(SelfSource()) {}
+GetDecimalDistance::GetDecimalDistance() : m_From(PositionOf(SelfSource())), m_To(PositionOf(TargetSource())) {}
 GetRotationSceneObject::GetRotationSceneObject() : m_Object(SelfSource()) {}
 SetPositionSceneObject::SetPositionSceneObject() : m_Object(SelfSource()) {}
 

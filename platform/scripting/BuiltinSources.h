@@ -40,6 +40,23 @@ public:
     std::string DisplayText() const override;
 };
 
+// The distance between two points, in world units.
+class GetDecimalDistance : public Cloneable<GetDecimalDistance, ValueKind<double>>
+{
+public:
+    ValueSource<Vec3> m_From;
+    ValueSource<Vec3> m_To;
+    GetDecimalDistance();
+    VIGIL_NODE_INFO("Distance", "Math/Geometry/Distance", "The distance between two points")
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_From", m_From);
+        v("m_To", m_To);
+    }
+    double Get(const ScriptArgs& args) const override { return Vec3::Distance(m_From.Get(args), m_To.Get(args)); }
+    std::string DisplayText() const override { return "Distance(" + m_From.ToString() + ", " + m_To.ToString() + ")"; }
+};
+
 // --- variables (shared by every value type) ---------------------------------------------------
 // A named variable on a scene object (its LocalNameVariables), the object given by a source.
 struct LocalVariableRef

@@ -1,0 +1,89 @@
+#include "perception/PerceptionTypes.h"
+
+#include "perception/core/Perception.h"
+#include "perception/nodes/MemoryEvidences.h"
+#include "perception/nodes/PerceptionInstructions.h"
+#include "perception/nodes/PerceptionSources.h"
+#include "platform/level/ReadContext.h"
+
+namespace vigil
+{
+
+namespace
+{
+const std::vector<std::pair<std::string_view, AwareStage>> STAGES = {
+    {"None", AwareStage::None}, {"Suspicious", AwareStage::Suspicious}, {"Alert", AwareStage::Alert}, {"Aware", AwareStage::Aware}};
+
+// A mask is a stage name ("Aware"), a list of them (["Alert", "Aware"]) or the bits as a number.
+bool ReadAwareMask(ReadContext& context, void* field)
+{
+    const LevelJson& value = context.Value();
+    auto& mask = *static_cast<AwareMask*>(field);
+    const auto bitOf = [&](const std::string& name, std::int32_t* bit) {
+        for (const auto& [stageName, stage] : STAGES)
+            if (name == stageName)
+            {
+                *bit = static_cast<std::int32_t>(stage);
+                return true;
+            }
+        std::vector<std::string> names;
+        for (const auto& s : STAGES)
+            names.emplace_back(s.first);
+        return context.Fail(UnknownNameMessage("stage", name, names));
+    };
+    if (value.is_number())
+    {
+        long long bits = 0;
+        if (!ReadInteger(context, 0, 15, "stage bits from 0 to 15", bits))
+            return false;
+        mask = static_cast<AwareMask>(bits);
+        return true;
+    }
+    if (value.is_string())
+    {
+        std::int32_t bit = 0;
+        if (!bitOf(value.get<std::string>(), &bit))
+            return false;
+        mask = static_cast<AwareMask>(bit);
+        return true;
+    }
+    if (!value.is_array())
+        return context.Expected("a stage name, a list of stage names or a number");
+    std::int32_t bits = 0;
+    for (std::size_t i = 0; i < value.size(); ++i)
+    {
+        if (!value[i].is_string())
+            return context.Fail("element " + std::to_string(i) + ": expected a stage name, found " + ReadContext::Describe(value[i]));
+        std::int32_t bit = 0;
+        if (!bitOf(value[i].get<std::string>(), &bit))
+            return false;
+        bits |= bit;
+    }
+    mask = static_cast<AwareMask>(bits);
+    return true;
+}
+} // namespace
+
+void RegisterPerceptionTypes(TypeRegistry& registry)
+{
+    registry.Component<Perception>("Perception", ComponentRule::OnePerObject);
+    registry.Struct<SensorList>();
+    registry.Enum<AwareStage>(STAGES);
+    registry.Reader(FieldTypeOf<AwareMask>(), ReadAwareMask);
+    registry.Enum<UpdateMode>({{"EveryFrame", UpdateMode::EveryFrame}, {"Interval", UpdateMode::Interval}, {"Manual", UpdateMode::Manual}});
+    registry.Enum<UpdateInterval>({{"EveryFrame", UpdateInterval::EveryFrame}, {"Interval", UpdateInterval::Interval}});
+
+    registry.Kind<InstructionNode, InstructionPerceptionAwarenessAdd>("InstructionPerceptionAwarenessAdd");
+    registry.Kind<InstructionNode, InstructionPerceptionAwarenessSubtract>("InstructionPerceptionAwarenessSubtract");
+    registry.Kind<InstructionNode, InstructionPerceptionAwarenessRelay>("InstructionPerceptionAwarenessRelay");
+    registry.Kind<InstructionNode, InstructionPerceptionTrack>("InstructionPerceptionTrack");
+    registry.Kind<InstructionNode, InstructionPerceptionUntrack>("InstructionPerceptionUntrack");
+
+    registry.Kind<ValueKind<SceneObject*>, GetSceneObjectPerception>("GetSceneObjectPerception");
+    registry.Kind<ValueKind<double>, GetDecimalAwareness>("GetDecimalAwareness");
+    registry.Kind<ValueKind<bool>, GetBoolAwarenessInStage>("GetBoolAwarenessInStage");
+
+    registry.Kind<SaveMemory, MemoryEvidences>("MemoryEvidences");
+}
+
+} // namespace vigil

@@ -1,0 +1,616 @@
+#include "platform/level/LevelLoader.h"
+
+#include "platform/level/ReadContext.h"
+#include "platform/level/StaticGeometry.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/scripting/Navigation.h"
+#include "platform/scripting/Variables.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+namespace vigil
+{
+
+namespace
+{
+
+const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation"};
+const std::vector<std::string> OBJECT_KEYS = {"name",     "tag",   "layer",  "active",    "position",
+                                              "rotation", "scale", "parent", "components"};
+constexpr std::string_view NAVIGATION_ENABLED = "enabled";
+
+struct NavigationField
+{
+    const char* name;
+    float NavMeshSettings::*member;
+};
+constexpr NavigationField NAVIGATION_FIELDS[] = {
+    {"cellSize", &NavMeshSettings::cellSize},
+    {"cellHeight", &NavMeshSettings::cellHeight},
+    {"agentHeight", &NavMeshSettings::agentHeight},
+    {"agentRadius", &NavMeshSettings::agentRadius},
+    {"maxClimb", &NavMeshSettings::maxClimb},
+    {"maxSlope", &NavMeshSettings::maxSlope},
+    {"minRegionArea", &NavMeshSettings::minRegionArea},
+    {"mergeRegionArea", &NavMeshSettings::mergeRegionArea},
+    {"maxEdgeLength", &NavMeshSettings::maxEdgeLength},
+    {"maxEdgeError", &NavMeshSettings::maxEdgeError},
+    {"detailSampleDistance", &NavMeshSettings::detailSampleDistance},
+    {"detailSampleMaxError", &NavMeshSettings::detailSampleMaxError},
+    {"onMeshDistance", &NavMeshSettings::onMeshDistance},
+};
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Notes the first key that appears twice in one JSON object while the text is parsed (the parser
+// itself would silently keep one of them), with the pointer of the object.
+class DuplicateKeyFinder
+{
+public:
+    bool OnEvent(LevelJson::parse_event_t event, const LevelJson& parsed)
+    {
+        using Event = LevelJson::parse_event_t;
+        switch (event)
+        {
+        case Event::object_start:
+            NoteElement();
+            m_Frames.push_back({true, 0, {}, {}});
+            break;
+        case Event::array_start:
+            NoteElement();
+            m_Frames.push_back({false, 0, {}, {}});
+            break;
+        case Event::object_end:
+        case Event::array_end:
+            if (!m_Frames.empty()) m_Frames.pop_back();
+            break;
+        case Event::key:
+            if (!m_Frames.empty() && parsed.is_string())
+            {
+                Frame& frame = m_Frames.back();
+                const std::string& key = parsed.get_ref<const std::string&>();
+                if (!m_Found && Contains(frame.keys, key))
+                {
+                    m_Found = true;
+                    m_Key = key;
+                    for (std::size_t i = 0; i + 1 < m_Frames.size(); ++i)
+                        m_Path.push_back(m_Frames[i].object ? m_Frames[i].key
+                                                            : std::to_string(m_Frames[i].next - 1));
+                }
+                frame.keys.push_back(key);
+                frame.key = key;
+            }
+            break;
+        case Event::value:
+            NoteElement();
+            break;
+        }
+        return true;
+    }
+
+    bool Found() const { return m_Found; }
+    const std::string& Key() const { return m_Key; }
+    const std::vector<std::string>& Path() const { return m_Path; }
+
+private:
+    struct Frame
+    {
+        bool object;
+        std::size_t next; // arrays: elements seen so far
+        std::string key;  // objects: the member being read
+        std::vector<std::string> keys;
+    };
+
+    void NoteElement()
+    {
+        if (!m_Frames.empty() && !m_Frames.back().object) ++m_Frames.back().next;
+    }
+
+    std::vector<Frame> m_Frames;
+    bool m_Found = false;
+    std::string m_Key;
+    std::vector<std::string> m_Path;
+};
+
+// Extends the pointer of a reading for as long as it lives.
+class PathScope
+{
+public:
+    PathScope(ReadState& state, std::initializer_list<std::string> segments)
+        : m_State(state), m_Count(segments.size())
+    {
+        for (const std::string& s : segments)
+            m_State.path.push_back(s);
+    }
+    PathScope(const PathScope&) = delete;
+    PathScope& operator=(const PathScope&) = delete;
+    ~PathScope() { m_State.path.resize(m_State.path.size() - m_Count); }
+
+private:
+    ReadState& m_State;
+    std::size_t m_Count;
+};
+
+struct LevelObject
+{
+    const LevelJson* json = nullptr;
+    SceneObject* object = nullptr;
+    int parent = -1; // index among the file's objects; -1 for a root
+    bool active = true;
+};
+
+struct LevelComponent
+{
+    std::size_t objectIndex = 0;
+    std::size_t index = 0; // within its object's "components"
+    const LevelJson* json = nullptr;
+    const TypeRegistry::ComponentType* type = nullptr;
+    Component* component = nullptr;
+};
+
+// One load. Every step reads the whole file before the next begins; whatever it created is destroyed
+// unless the load gets as far as Commit.
+class LevelLoad
+{
+public:
+    LevelLoad(Runtime& runtime, const TypeRegistry& registry, std::string_view fileLabel)
+        : m_Runtime(runtime), m_State(registry, std::string(fileLabel))
+    {
+    }
+    LevelLoad(const LevelLoad&) = delete;
+    LevelLoad& operator=(const LevelLoad&) = delete;
+    ~LevelLoad()
+    {
+        if (!m_Committed) Rollback();
+    }
+
+    bool Run(std::string_view text)
+    {
+        return Parse(text) && CheckTopLevel() && CreateObjects() && ReadObjectSettings() &&
+               BuildHierarchy() && CreateComponents() && ReadComponentFields() && ReadGlobals() &&
+               ReadNavigation() && BuildNavigation() && Commit();
+    }
+
+    const std::string& Error() const { return m_State.error; }
+
+private:
+    ReadContext Context(const LevelJson& value) { return ReadContext(m_State, value); }
+
+    bool Parse(std::string_view text)
+    {
+        DuplicateKeyFinder duplicates;
+        try
+        {
+            m_Root = LevelJson::parse(
+                text.begin(), text.end(),
+                [&duplicates](int, LevelJson::parse_event_t event, LevelJson& parsed)
+                { return duplicates.OnEvent(event, parsed); },
+                true, true);
+        }
+        catch (const LevelJson::parse_error& e)
+        {
+            // "[json.exception.parse_error.101] parse error at line 3, column 2: syntax error while ..."
+            const std::string what = e.what();
+            const std::string marker = "parse error at ";
+            const std::size_t at = what.find(marker);
+            return Context(m_Root).Fail(at != std::string::npos ? what.substr(at + marker.size()) : what);
+        }
+        if (duplicates.Found())
+        {
+            m_State.path = duplicates.Path();
+            return Context(m_Root).Fail("the key \"" + duplicates.Key() + "\" appears twice");
+        }
+        return true;
+    }
+
+    bool CheckTopLevel()
+    {
+        ReadContext root = Context(m_Root);
+        if (!m_Root.is_object()) return root.Expected("an object with \"objects\"");
+        for (auto it = m_Root.begin(); it != m_Root.end(); ++it)
+            if (!Contains(TOP_KEYS, it.key()))
+                return root.FailAt(it.key(), UnknownNameMessage("key", it.key(), TOP_KEYS, "known keys"));
+        return true;
+    }
+
+    bool CreateObjects()
+    {
+        const auto list = m_Root.find("objects");
+        if (list == m_Root.end()) return true;
+        PathScope at(m_State, {"objects"});
+        if (!list->is_array()) return Context(*list).Expected("an array of objects");
+        m_Objects.reserve(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i)
+        {
+            PathScope element(m_State, {std::to_string(i)});
+            const LevelJson& json = (*list)[i];
+            std::string name;
+            if (!ReadName(Context(json), name)) return false;
+            SceneObject& object = m_Runtime.GetScene().CreateObject(name);
+            object.SetActive(false);
+            m_Objects.push_back({&json, &object, -1, true});
+            m_IndexByName.emplace(name, i);
+            m_State.objects.emplace(name, &object);
+            m_State.objectNames.push_back(name);
+        }
+        return true;
+    }
+
+    // Checks an object's keys and reads its name, which must be new to the level.
+    bool ReadName(ReadContext context, std::string& name)
+    {
+        const LevelJson& json = context.Value();
+        if (!json.is_object()) return context.Expected("an object");
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (!Contains(OBJECT_KEYS, it.key()))
+                return context.FailAt(it.key(),
+                                      UnknownNameMessage("key", it.key(), OBJECT_KEYS, "known keys"));
+        if (!json.contains("name")) return context.Fail("missing \"name\"");
+        if (!context.ReadMember("name", name)) return false;
+        if (name.empty()) return context.FailAt("name", "an object's name may not be empty");
+        if (const auto other = m_IndexByName.find(name); other != m_IndexByName.end())
+            return context.FailAt("name", "another object is already named \"" + name + "\" (/objects/" +
+                                              std::to_string(other->second) + ")");
+        return true;
+    }
+
+    bool ReadObjectSettings()
+    {
+        for (std::size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            PathScope at(m_State, {"objects", std::to_string(i)});
+            if (!ReadSettings(Context(*m_Objects[i].json), i)) return false;
+        }
+        return true;
+    }
+
+    bool ReadSettings(ReadContext context, std::size_t index)
+    {
+        LevelObject& entry = m_Objects[index];
+        SceneObject& object = *entry.object;
+        const LevelJson& json = context.Value();
+        std::string tag = object.GetTag();
+        Vec3 position = Vec3::Zero();
+        Quat rotation = Quat::Identity();
+        Vec3 scale = Vec3::One();
+        int layer = 0;
+        const auto read = [&](const char* key, auto& value)
+        { return !json.contains(key) || context.ReadMember(key, value); };
+        if (!read("tag", tag) || !read("active", entry.active) || !read("position", position) ||
+            !read("rotation", rotation) || !read("scale", scale))
+            return false;
+        if (json.contains("layer"))
+        {
+            PathScope at(m_State, {"layer"});
+            if (!ReadLayer(Context(json["layer"]), layer)) return false;
+        }
+        if (json.contains("parent"))
+        {
+            PathScope at(m_State, {"parent"});
+            if (!ReadParent(Context(json["parent"]), index)) return false;
+        }
+        object.SetTag(tag);
+        object.SetLayer(layer);
+        object.SetLocalPosition(position);
+        object.SetLocalRotation(rotation);
+        object.SetLocalScale(scale);
+        return true;
+    }
+
+    static bool ReadLayer(ReadContext context, int& layer)
+    {
+        long long value = 0;
+        if (!ReadInteger(context, std::numeric_limits<long long>::min(),
+                         std::numeric_limits<long long>::max(), "a layer number", value))
+            return false;
+        if (value < 0 || value >= LAYER_COUNT)
+            return context.Fail("layer " + std::to_string(value) + " is out of range (0 to " +
+                                std::to_string(LAYER_COUNT - 1) + ")");
+        layer = static_cast<int>(value);
+        return true;
+    }
+
+    bool ReadParent(ReadContext context, std::size_t index)
+    {
+        const LevelJson& value = context.Value();
+        if (value.is_null()) return true;
+        if (!value.is_string()) return context.Expected("the name of another object");
+        const std::string& name = value.get_ref<const std::string&>();
+        const auto found = m_IndexByName.find(name);
+        if (found == m_IndexByName.end()) return context.FailMissingObject(name);
+        if (found->second == index) return context.Fail("an object cannot be its own parent");
+        m_Objects[index].parent = static_cast<int>(found->second);
+        return true;
+    }
+
+    // Refuses parent cycles, then parents every object; children keep the file's order.
+    bool BuildHierarchy()
+    {
+        enum : char
+        {
+            UNSEEN,
+            WALKING,
+            DONE
+        };
+        std::vector<char> state(m_Objects.size(), UNSEEN);
+        std::vector<std::size_t> chain;
+        for (std::size_t start = 0; start < m_Objects.size(); ++start)
+        {
+            chain.clear();
+            int at = static_cast<int>(start);
+            while (at >= 0 && state[static_cast<std::size_t>(at)] == UNSEEN)
+            {
+                state[static_cast<std::size_t>(at)] = WALKING;
+                chain.push_back(static_cast<std::size_t>(at));
+                at = m_Objects[static_cast<std::size_t>(at)].parent;
+            }
+            if (at >= 0 && state[static_cast<std::size_t>(at)] == WALKING)
+            {
+                const auto first = std::find(chain.begin(), chain.end(), static_cast<std::size_t>(at));
+                std::string cycle;
+                for (auto it = first; it != chain.end(); ++it)
+                    cycle += m_Objects[*it].object->GetName() + " -> ";
+                cycle += m_Objects[*first].object->GetName();
+                PathScope path(m_State, {"objects", std::to_string(*first), "parent"});
+                return Context(m_Root).Fail("parent cycle: " + cycle);
+            }
+            for (std::size_t i : chain)
+                state[i] = DONE;
+        }
+        for (LevelObject& entry : m_Objects)
+            if (entry.parent >= 0)
+                entry.object->SetParent(m_Objects[static_cast<std::size_t>(entry.parent)].object, false);
+        return true;
+    }
+
+    bool CreateComponents()
+    {
+        for (const auto& type : m_State.registry.Components())
+            m_ComponentNames.push_back(type.name);
+        for (std::size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            const LevelJson& json = *m_Objects[i].json;
+            const auto list = json.find("components");
+            if (list == json.end()) continue;
+            PathScope at(m_State, {"objects", std::to_string(i), "components"});
+            if (!list->is_array()) return Context(*list).Expected("an array of components");
+            const std::size_t firstOfObject = m_Components.size();
+            for (std::size_t j = 0; j < list->size(); ++j)
+            {
+                PathScope element(m_State, {std::to_string(j)});
+                if (!CreateComponent(Context((*list)[j]), i, j, firstOfObject)) return false;
+            }
+        }
+        return true;
+    }
+
+    // Adds the component to its object, disabled when the file says so; its fields come later.
+    bool CreateComponent(ReadContext context, std::size_t objectIndex, std::size_t index,
+                         std::size_t firstOfObject)
+    {
+        const LevelJson& json = context.Value();
+        if (!json.is_object()) return context.Expected("an object with \"type\"");
+        const auto typeIt = json.find("type");
+        if (typeIt == json.end()) return context.Fail("missing \"type\"");
+        if (!typeIt->is_string())
+            return context.FailAt("type",
+                                  "expected a component type name, found " + ReadContext::Describe(*typeIt));
+        const std::string& name = typeIt->get_ref<const std::string&>();
+        const TypeRegistry::ComponentType* type = m_State.registry.FindComponent(name);
+        if (type == nullptr)
+            return context.FailAt("type",
+                                  UnknownNameMessage("component type", name, m_ComponentNames, "known"));
+        SceneObject& object = *m_Objects[objectIndex].object;
+        if (type->rule == ComponentRule::OnePerObject)
+            for (std::size_t k = firstOfObject; k < m_Components.size(); ++k)
+                if (m_Components[k].type->type == type->type)
+                    return context.Fail("a second " + name + " on \"" + object.GetName() +
+                                        "\": an object holds one at most (the first is /objects/" +
+                                        std::to_string(objectIndex) + "/components/" +
+                                        std::to_string(m_Components[k].index) + ")");
+        bool enabled = true;
+        if (json.contains("enabled") && !context.ReadMember("enabled", enabled)) return false;
+        Component& component = type->add(object);
+        component.SetEnabled(enabled);
+        m_Components.push_back({objectIndex, index, &json, type, &component});
+        return true;
+    }
+
+    bool ReadComponentFields()
+    {
+        for (const LevelComponent& c : m_Components)
+        {
+            PathScope at(m_State,
+                         {"objects", std::to_string(c.objectIndex), "components", std::to_string(c.index)});
+            if (!Context(*c.json).ReadFields(*c.component, c.type->name, {"type", "enabled"})) return false;
+        }
+        return true;
+    }
+
+    bool ReadGlobals()
+    {
+        const auto globals = m_Root.find("globals");
+        if (globals == m_Root.end()) return true;
+        PathScope at(m_State, {"globals"});
+        ReadContext context = Context(*globals);
+        if (!globals->is_object()) return context.Expected("an object of named values");
+        for (auto it = globals->begin(); it != globals->end(); ++it)
+        {
+            VariableValue value;
+            if (!context.ReadMember(it.key(), value)) return false;
+            m_Globals.emplace_back(it.key(), std::move(value));
+        }
+        return true;
+    }
+
+    bool ReadNavigation()
+    {
+        const auto navigation = m_Root.find("navigation");
+        if (navigation == m_Root.end()) return true;
+        m_NavigationGiven = true;
+        PathScope at(m_State, {"navigation"});
+        ReadContext context = Context(*navigation);
+        if (!navigation->is_object()) return context.Expected("an object of navigation settings");
+        std::vector<std::string> known{std::string(NAVIGATION_ENABLED)};
+        for (const NavigationField& f : NAVIGATION_FIELDS)
+            known.emplace_back(f.name);
+        for (auto it = navigation->begin(); it != navigation->end(); ++it)
+        {
+            const std::string& key = it.key();
+            if (key == NAVIGATION_ENABLED)
+            {
+                if (!context.ReadMember(key, m_NavigationEnabled)) return false;
+                continue;
+            }
+            const auto field = std::find_if(std::begin(NAVIGATION_FIELDS), std::end(NAVIGATION_FIELDS),
+                                            [&](const NavigationField& f) { return key == f.name; });
+            if (field == std::end(NAVIGATION_FIELDS))
+                return context.FailAt(key,
+                                      UnknownNameMessage("navigation setting", key, known, "known settings"));
+            if (!context.ReadMember(key, m_NavigationSettings.*(field->member))) return false;
+        }
+        return true;
+    }
+
+    // Whether the object will be active in the hierarchy once the level is activated.
+    bool WillBeActive(std::size_t index) const
+    {
+        for (int i = static_cast<int>(index); i >= 0; i = m_Objects[static_cast<std::size_t>(i)].parent)
+            if (!m_Objects[static_cast<std::size_t>(i)].active) return false;
+        return true;
+    }
+
+    // Whether an enabled PhysicsBody on the object or an ancestor makes its colliders part of a body.
+    bool UnderBody(std::size_t index) const
+    {
+        for (int i = static_cast<int>(index); i >= 0; i = m_Objects[static_cast<std::size_t>(i)].parent)
+            for (const auto& c : m_Objects[static_cast<std::size_t>(i)].object->GetAllComponents())
+                if (dynamic_cast<const PhysicsBody*>(c.get()) != nullptr && c->IsEnabled()) return true;
+        return false;
+    }
+
+    // The static colliders are those that will be active, are enabled, solid and not part of a body.
+    bool BuildNavigation()
+    {
+        if (!m_NavigationEnabled) return true;
+        NavMeshSource source;
+        for (const LevelComponent& c : m_Components)
+        {
+            const auto* collider = dynamic_cast<const Collider*>(c.component);
+            if (collider != nullptr && collider->IsEnabled() && !collider->m_IsTrigger &&
+                WillBeActive(c.objectIndex) && !UnderBody(c.objectIndex))
+                AddColliderGeometry(*collider, source);
+        }
+        if (source.IsEmpty()) return true;
+        std::string reason;
+        m_NavMesh = NavMesh::Build(source, m_NavigationSettings, &reason);
+        if (m_NavMesh != nullptr) return true;
+        const std::string prefix = "nav mesh build: ";
+        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+        const std::string message =
+            "the navigation mesh could not be built from the static colliders: " + reason +
+            " (\"navigation\": {\"enabled\": false} loads the level without one)";
+        if (!m_NavigationGiven) return Context(m_Root).Fail(message);
+        PathScope at(m_State, {"navigation"});
+        return Context(m_Root).Fail(message);
+    }
+
+    bool Commit()
+    {
+        GlobalVariables& globals = m_Runtime.Service<GlobalVariables>();
+        for (auto& [name, value] : m_Globals)
+            globals.Names().Set(name, std::move(value));
+        if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
+        // Children first, while their roots are still inactive, so that nothing starts before the
+        // whole level is in place; then each root, which creates and enables its subtree.
+        for (const LevelObject& entry : m_Objects)
+            if (entry.parent >= 0) entry.object->SetActive(entry.active);
+        for (const LevelObject& entry : m_Objects)
+            if (entry.parent < 0) entry.object->SetActive(entry.active);
+        m_Committed = true;
+        return true;
+    }
+
+    void Rollback()
+    {
+        Scene& scene = m_Runtime.GetScene();
+        for (const LevelObject& entry : m_Objects)
+            scene.Destroy(*entry.object);
+        scene.FlushDestroyed();
+        m_Objects.clear();
+    }
+
+    Runtime& m_Runtime;
+    ReadState m_State;
+    LevelJson m_Root;
+    std::vector<LevelObject> m_Objects; // in file order
+    std::unordered_map<std::string, std::size_t> m_IndexByName;
+    std::vector<std::string> m_ComponentNames;
+    std::vector<LevelComponent> m_Components;
+    std::vector<std::pair<std::string, VariableValue>> m_Globals;
+    NavMeshSettings m_NavigationSettings;
+    bool m_NavigationGiven = false;
+    bool m_NavigationEnabled = true;
+    std::unique_ptr<NavMesh> m_NavMesh;
+    bool m_Committed = false;
+};
+
+} // namespace
+
+bool LoadLevelText(Runtime& runtime, std::string_view text, std::string_view fileLabel,
+                   const TypeRegistry& registry, std::string* error)
+{
+    std::string message;
+    bool ok = false;
+    try
+    {
+        LevelLoad load(runtime, registry, fileLabel);
+        ok = load.Run(text);
+        if (!ok) message = load.Error();
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing of the level survives (the load undoes itself); the caller still gets a message.
+        message = std::string(fileLabel) + ": loading failed: " + e.what();
+        ok = false;
+    }
+    if (!ok)
+    {
+        if (error != nullptr)
+            *error = message;
+        else
+            runtime.GetLog().Error(message);
+    }
+    return ok;
+}
+
+bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRegistry& registry,
+               std::string* error)
+{
+    const std::string label = file.string();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad())
+    {
+        const std::string message = label + ": the file cannot be read";
+        if (error != nullptr)
+            *error = message;
+        else
+            runtime.GetLog().Error(message);
+        return false;
+    }
+    return LoadLevelText(runtime, text.str(), label, registry, error);
+}
+
+} // namespace vigil

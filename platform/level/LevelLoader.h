@@ -1,0 +1,34 @@
+#pragma once
+// Loads a level file (JSON, comments allowed) into a runtime's scene. docs/level-format.md describes
+// the format for designers. In outline:
+//
+//   {"objects": [{"name": "Floor", "position": [0, 0, 0], "components": [{"type": "BoxCollider", ...}]}],
+//    "globals": {"alarm": 0}, "navigation": {"agentRadius": 0.4}}
+//
+// Loading is all or nothing. Every object is created inactive, then parented, then given its
+// components and their fields (references by name resolve against every object of the file, in any
+// order); the globals and navigation settings are read next. Only when all of it is valid are the
+// globals stored, the navigation mesh built from the static colliders and handed to the runtime's
+// Navigation service, and the roots activated (their own active flags as in the file), which is when
+// the level's components are created and enabled. On any error whatever was created is destroyed and
+// the message names the file, the place in it and what was expected:
+//
+//   demo.json: /objects/3/components/1/m_Radius: expected a number, found a string
+#include "platform/level/TypeRegistry.h"
+#include "platform/runtime/Runtime.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vigil
+{
+
+// On failure returns false with the message in *error, or in the runtime's log when error is null.
+bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRegistry& registry,
+               std::string* error);
+// The same for text already in memory; fileLabel stands for the file in messages.
+bool LoadLevelText(Runtime& runtime, std::string_view text, std::string_view fileLabel,
+                   const TypeRegistry& registry, std::string* error);
+
+} // namespace vigil

@@ -1,0 +1,310 @@
+#include "platform/level/PlatformTypes.h"
+
+#include "platform/level/ReadContext.h"
+#include "platform/math/EasingCurve.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/runtime/ClockMode.h"
+#include "platform/scripting/Actor.h"
+#include "platform/scripting/BuiltinEvents.h"
+#include "platform/scripting/BuiltinNodes.h"
+#include "platform/scripting/BuiltinSources.h"
+#include "platform/scripting/InstructionSequence.h"
+#include "platform/scripting/Matches.h"
+#include "platform/scripting/SaveSystem.h"
+#include "platform/scripting/ScriptTrigger.h"
+#include "platform/scripting/Variables.h"
+#include "platform/tween/SmoothedFloat.h"
+#include "platform/tween/TransitionOptions.h"
+
+#include <array>
+#include <limits>
+
+namespace vigil
+{
+
+namespace
+{
+
+constexpr std::string_view OR_TYPE = " or an object with \"type\"";
+
+std::string Either(std::string_view shortForm)
+{
+    return std::string(shortForm) + std::string(OR_TYPE);
+}
+
+void RegisterComponents(TypeRegistry& r)
+{
+    r.Component<LocalNameVariables>("LocalNameVariables", ComponentRule::OnePerObject);
+    r.Component<LocalListVariables>("LocalListVariables");
+    r.Component<Actor>("Actor", ComponentRule::OnePerObject);
+    r.Component<MoveMarker>("MoveMarker", ComponentRule::OnePerObject);
+    r.Component<ScriptTrigger>("ScriptTrigger");
+    r.Component<BoxCollider>("BoxCollider");
+    r.Component<SphereCollider>("SphereCollider");
+    r.Component<CapsuleCollider>("CapsuleCollider");
+    r.Component<MeshCollider>("MeshCollider");
+    r.Component<PhysicsBody>("PhysicsBody", ComponentRule::OnePerObject);
+    r.Component<Remember>("Remember", ComponentRule::OnePerObject);
+}
+
+void RegisterSources(TypeRegistry& r)
+{
+    r.Kind<ValueKind<double>, GetDecimalConstant>("GetDecimalConstant");
+    r.Kind<ValueKind<double>, GetDecimalRandomRange>("GetDecimalRandomRange");
+    r.Kind<ValueKind<double>, GetDecimalDistance>("GetDecimalDistance");
+    r.Kind<ValueKind<double>, GetDecimalLocalName>("GetDecimalLocalName");
+    r.Kind<ValueKind<double>, GetDecimalGlobalName>("GetDecimalGlobalName");
+
+    r.Kind<ValueKind<int>, GetIntegerConstant>("GetIntegerConstant");
+    r.Kind<ValueKind<int>, GetIntegerRandomRange>("GetIntegerRandomRange");
+
+    r.Kind<ValueKind<bool>, GetBoolConstant>("GetBoolConstant");
+    r.Kind<ValueKind<bool>, GetBoolLocalName>("GetBoolLocalName");
+    r.Kind<ValueKind<bool>, GetBoolGlobalName>("GetBoolGlobalName");
+
+    r.Kind<ValueKind<std::string>, GetStringConstant>("GetStringConstant");
+    r.Kind<ValueKind<std::string>, GetStringId>("GetStringId");
+    r.Kind<ValueKind<std::string>, GetStringLocalName>("GetStringLocalName");
+    r.Kind<ValueKind<std::string>, GetStringGlobalName>("GetStringGlobalName");
+
+    r.Kind<ValueKind<Rgba>, GetColorConstant>("GetColorConstant");
+
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectNone>("GetSceneObjectNone");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectSelf>("GetSceneObjectSelf");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectTarget>("GetSceneObjectTarget");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectPlayer>("GetSceneObjectPlayer");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectMainCamera>("GetSceneObjectMainCamera");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectInstance>("GetSceneObjectInstance");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectLocalName>("GetSceneObjectLocalName");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectGlobalName>("GetSceneObjectGlobalName");
+
+    r.Kind<ValueKind<Vec3>, GetPositionConstant>("GetPositionConstant");
+    r.Kind<ValueKind<Vec3>, GetPositionSceneObject>("GetPositionSceneObject");
+    r.Kind<ValueKind<Vec3>, GetPositionLocalName>("GetPositionLocalName");
+    r.Kind<ValueKind<Vec3>, GetPositionGlobalName>("GetPositionGlobalName");
+
+    r.Kind<ValueKind<Quat>, GetRotationConstant>("GetRotationConstant");
+    r.Kind<ValueKind<Quat>, GetRotationSceneObject>("GetRotationSceneObject");
+}
+
+void RegisterTargets(TypeRegistry& r)
+{
+    r.Kind<TargetKind<double>, SetNumberNone>("SetNumberNone");
+    r.Kind<TargetKind<double>, SetNumberLocalName>("SetNumberLocalName");
+    r.Kind<TargetKind<double>, SetNumberGlobalName>("SetNumberGlobalName");
+    r.Kind<TargetKind<bool>, SetBoolNone>("SetBoolNone");
+    r.Kind<TargetKind<bool>, SetBoolLocalName>("SetBoolLocalName");
+    r.Kind<TargetKind<bool>, SetBoolGlobalName>("SetBoolGlobalName");
+    r.Kind<TargetKind<std::string>, SetStringNone>("SetStringNone");
+    r.Kind<TargetKind<std::string>, SetStringLocalName>("SetStringLocalName");
+    r.Kind<TargetKind<std::string>, SetStringGlobalName>("SetStringGlobalName");
+    r.Kind<TargetKind<SceneObject*>, SetSceneObjectNone>("SetSceneObjectNone");
+    r.Kind<TargetKind<SceneObject*>, SetSceneObjectLocalName>("SetSceneObjectLocalName");
+    r.Kind<TargetKind<SceneObject*>, SetSceneObjectGlobalName>("SetSceneObjectGlobalName");
+    r.Kind<TargetKind<Vec3>, SetPositionNone>("SetPositionNone");
+    r.Kind<TargetKind<Vec3>, SetPositionLocalName>("SetPositionLocalName");
+    r.Kind<TargetKind<Vec3>, SetPositionGlobalName>("SetPositionGlobalName");
+    r.Kind<TargetKind<Vec3>, SetPositionSceneObject>("SetPositionSceneObject");
+}
+
+void RegisterNodes(TypeRegistry& r)
+{
+    r.Kind<InstructionNode, InstructionWait>("InstructionWait");
+    r.Kind<InstructionNode, InstructionSetNumber>("InstructionSetNumber");
+    r.Kind<InstructionNode, InstructionAddNumber>("InstructionAddNumber");
+    r.Kind<InstructionNode, InstructionSetText>("InstructionSetText");
+    r.Kind<InstructionNode, InstructionSetActive>("InstructionSetActive");
+    r.Kind<InstructionNode, InstructionDebugLog>("InstructionDebugLog");
+    r.Kind<InstructionNode, InstructionActorMoveTo>("InstructionActorMoveTo");
+    r.Kind<InstructionNode, InstructionActorMoveToMarker>("InstructionActorMoveToMarker");
+
+    r.Kind<ConditionNode, ConditionCompareNumber>("ConditionCompareNumber");
+    r.Kind<ConditionNode, ConditionBool>("ConditionBool");
+
+    r.Kind<EventNode, EventOnStart>("EventOnStart");
+    r.Kind<EventNode, EventOnUpdate>("EventOnUpdate");
+    r.Kind<EventNode, EventOnInterval>("EventOnInterval");
+
+    r.Kind<SaveMemory, MemoryTransform>("MemoryTransform");
+}
+
+void RegisterEnumsAndRecords(TypeRegistry& r)
+{
+    r.Enum<ClockMode>({{"GameTime", ClockMode::GameTime}, {"UnscaledTime", ClockMode::UnscaledTime}});
+    std::vector<std::pair<std::string_view, EasingCurve>> curves;
+    for (std::size_t i = 0; i < EASING_CURVE_COUNT; ++i)
+    {
+        const auto curve = static_cast<EasingCurve>(i);
+        curves.emplace_back(EasingCurveName(curve), curve);
+    }
+    r.Enum<EasingCurve>(curves);
+    r.Enum<Comparison>({{"Equal", Comparison::Equal},
+                        {"Different", Comparison::Different},
+                        {"Less", Comparison::Less},
+                        {"LessOrEqual", Comparison::LessOrEqual},
+                        {"Greater", Comparison::Greater},
+                        {"GreaterOrEqual", Comparison::GreaterOrEqual}});
+    r.Enum<ObjectMatchMode>(
+        {{"Any", ObjectMatchMode::Any}, {"Object", ObjectMatchMode::Object}, {"Tag", ObjectMatchMode::Tag}});
+
+    r.Struct<TextMatch>();
+    r.Struct<ObjectMatch>();
+    r.Struct<NumberComparison>();
+    r.Struct<LocalVariableRef>();
+    r.Struct<TransitionOptions>();
+    r.Struct<SmoothedFloat>();
+}
+
+// Containers whose file form is simpler than their Describe.
+void RegisterContainers(TypeRegistry& r)
+{
+    // {"name": value, ...}, in the file's order.
+    r.Reader(FieldTypeOf<VariableSet>(),
+             [](ReadContext& context, void* field)
+             {
+                 const LevelJson& value = context.Value();
+                 if (!value.is_object()) return context.Expected("an object of named values");
+                 auto& set = *static_cast<VariableSet*>(field);
+                 for (auto it = value.begin(); it != value.end(); ++it)
+                 {
+                     VariableValue v;
+                     if (!context.ReadMember(it.key(), v)) return false;
+                     set.Set(it.key(), std::move(v));
+                 }
+                 return true;
+             });
+    r.Reader(FieldTypeOf<VariableList>(),
+             [](ReadContext& context, void* field)
+             {
+                 const LevelJson& value = context.Value();
+                 if (!value.is_array()) return context.Expected("an array of values");
+                 auto& list = *static_cast<VariableList*>(field);
+                 list.Clear();
+                 for (std::size_t i = 0; i < value.size(); ++i)
+                 {
+                     VariableValue v;
+                     if (!context.ReadElement(i, v)) return false;
+                     list.Push(std::move(v));
+                 }
+                 return true;
+             });
+    // Instruction and condition lists are plain arrays of nodes.
+    r.Reader(FieldTypeOf<InstructionSequence>(), [](ReadContext& context, void* field)
+             { return context.Read(static_cast<InstructionSequence*>(field)->m_Instructions); });
+    r.Reader(FieldTypeOf<ConditionSet>(), [](ReadContext& context, void* field)
+             { return context.Read(static_cast<ConditionSet*>(field)->m_Conditions); });
+}
+
+// A short form that is one JSON kind read as one constant kind.
+template <typename Base, typename K, typename V>
+void CompactConstant(TypeRegistry& r, bool (*matches)(const LevelJson&), std::string expected, V K::*member)
+{
+    r.Compact(FieldTypeOf<Base>(),
+              [matches, expected = Either(expected), member](ReadContext& context,
+                                                             std::unique_ptr<Describable>& node)
+              {
+                  if (!matches(context.Value())) return context.Expected(expected);
+                  auto made = std::make_unique<K>();
+                  if (!context.Read((*made).*member)) return false;
+                  node = std::move(made);
+                  return true;
+              });
+}
+
+template <typename V, typename None> void CompactNoneTarget(TypeRegistry& r)
+{
+    r.Compact(FieldTypeOf<TargetKind<V>>(),
+              [](ReadContext& context, std::unique_ptr<Describable>& node)
+              {
+                  if (!context.Value().is_string() ||
+                      context.Value().get_ref<const std::string&>() != "@none")
+                      return context.Expected(Either("\"@none\""));
+                  node = std::make_unique<None>();
+                  return true;
+              });
+}
+
+void RegisterShortForms(TypeRegistry& r)
+{
+    CompactConstant<ValueKind<double>>(
+        r, [](const LevelJson& v) { return v.is_number(); }, "a number", &GetDecimalConstant::m_Value);
+    r.Compact(FieldTypeOf<ValueKind<int>>(),
+              [](ReadContext& context, std::unique_ptr<Describable>& node)
+              {
+                  long long value = 0;
+                  if (!ReadInteger(context, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                   Either("an integer"), value))
+                      return false;
+                  node = std::make_unique<GetIntegerConstant>(static_cast<int>(value));
+                  return true;
+              });
+    CompactConstant<ValueKind<bool>>(
+        r, [](const LevelJson& v) { return v.is_boolean(); }, "true, false", &GetBoolConstant::m_Value);
+    CompactConstant<ValueKind<std::string>>(
+        r, [](const LevelJson& v) { return v.is_string(); }, "a string", &GetStringConstant::m_Value);
+    CompactConstant<ValueKind<Vec3>>(
+        r, [](const LevelJson& v) { return v.is_array(); }, "[x, y, z]", &GetPositionConstant::m_Position);
+    CompactConstant<ValueKind<Quat>>(
+        r, [](const LevelJson& v) { return v.is_array(); }, "[x, y, z] (Euler degrees)",
+        &GetRotationConstant::m_Euler);
+    CompactConstant<ValueKind<Rgba>>(
+        r, [](const LevelJson& v) { return v.is_array(); }, "[r, g, b, a]", &GetColorConstant::m_Value);
+
+    // "@self", "@target", "@player", "@camera", "@none", or the name of an object of the level.
+    r.Compact(
+        FieldTypeOf<ValueKind<SceneObject*>>(),
+        [](ReadContext& context, std::unique_ptr<Describable>& node)
+        {
+            const LevelJson& value = context.Value();
+            if (!value.is_string())
+                return context.Expected(
+                    Either("an object name, \"@self\", \"@target\", \"@player\", \"@camera\", \"@none\""));
+            const std::string& text = value.get_ref<const std::string&>();
+            if (!text.empty() && text[0] == '@')
+            {
+                if (text == "@self")
+                    node = std::make_unique<GetSceneObjectSelf>();
+                else if (text == "@target")
+                    node = std::make_unique<GetSceneObjectTarget>();
+                else if (text == "@player")
+                    node = std::make_unique<GetSceneObjectPlayer>();
+                else if (text == "@camera")
+                    node = std::make_unique<GetSceneObjectMainCamera>();
+                else if (text == "@none")
+                    node = std::make_unique<GetSceneObjectNone>();
+                else
+                    return context.Fail(UnknownNameMessage(
+                        "shortcut", text, {"@self", "@target", "@player", "@camera", "@none"}, "known"));
+                return true;
+            }
+            SceneObject* object = context.FindObject(text);
+            if (object == nullptr) return context.FailMissingObject(text);
+            node = std::make_unique<GetSceneObjectInstance>(object);
+            return true;
+        });
+
+    CompactNoneTarget<double, SetNumberNone>(r);
+    CompactNoneTarget<bool, SetBoolNone>(r);
+    CompactNoneTarget<std::string, SetStringNone>(r);
+    CompactNoneTarget<SceneObject*, SetSceneObjectNone>(r);
+    CompactNoneTarget<Vec3, SetPositionNone>(r);
+}
+
+} // namespace
+
+void RegisterPlatformTypes(TypeRegistry& registry)
+{
+    RegisterComponents(registry);
+    RegisterSources(registry);
+    RegisterTargets(registry);
+    RegisterNodes(registry);
+    RegisterEnumsAndRecords(registry);
+    RegisterContainers(registry);
+    RegisterShortForms(registry);
+}
+
+} // namespace vigil

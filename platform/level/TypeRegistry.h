@@ -1,0 +1,219 @@
+#pragma once
+// The types a level file can name, found by their names: components, the kinds of each polymorphic
+// node base (value sources and targets, instructions, conditions, events, and later modules' own
+// bases), enums, plain records and readers for any other field type. A registry is an ordinary
+// object handed to the loader; every module adds its own types through the templates below.
+//
+// Settings are read through Describe(FieldVisitor&): a field named in the file is looked up among
+// the fields its owner lists and read by the reader registered for its FieldType. The templates
+// here only record types; the readers that understand JSON live in the level module's sources
+// (and in ReadContext.h, for registration code that writes readers of its own).
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scripting/ScriptNode.h"
+#include "platform/scripting/ValueSource.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vigil
+{
+
+class ReadContext;
+
+// Reads the value at `context` into `field`, an object of the type the reader was registered for.
+// On failure it reports through the context and returns false.
+using ReadFn = std::function<bool(ReadContext& context, void* field)>;
+// Reads a value of a short form (a bare number, string or array rather than {"type": ...}) as a
+// node of one base: `node` must be a kind derived from that base, or empty for "no kind".
+using CompactFn = std::function<bool(ReadContext& context, std::unique_ptr<Describable>& node)>;
+
+enum class ComponentRule
+{
+    Many,         // an object may carry several
+    OnePerObject, // a second one on the same object is an error in the file
+};
+
+class TypeRegistry
+{
+public:
+    struct ComponentType
+    {
+        std::string name;
+        FieldType type;
+        ComponentRule rule;
+        ::vigil::Component& (*add)(SceneObject& object);
+    };
+    struct KindType
+    {
+        std::string name;
+        std::unique_ptr<Describable> (*make)();
+    };
+
+    // Knows bool, int, float, double, std::string, Vec2, Vec3, Quat (Euler degrees), Rgba,
+    // Ref<SceneObject> and vectors of int, float, double, strings, Vec3 and Ref<SceneObject>.
+    TypeRegistry();
+    TypeRegistry(const TypeRegistry&) = delete;
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
+    ~TypeRegistry();
+
+    // A component type; also makes Ref<T> fields readable (the name of an object carrying a T).
+    // A later registration under the same name replaces the earlier one.
+    template <typename T> void Component(std::string name, ComponentRule rule = ComponentRule::Many);
+
+    // A node kind of `Base` (ValueKind<V>, TargetKind<V>, InstructionNode, ConditionNode, EventNode
+    // or a module's own base). Makes NodeBox<Base> and std::vector<NodeBox<Base>> readable, and
+    // ValueSource<V> / ValueTarget<V> when Base is ValueKind<V> / TargetKind<V>.
+    template <typename Base, typename T> void Kind(std::string name);
+
+    // An enum read by the names given.
+    template <typename E> void Enum(const std::vector<std::pair<std::string_view, E>>& values);
+
+    // A plain record read as an object of the fields its Describe(FieldVisitor&) lists.
+    template <typename S> void Struct();
+
+    // std::vector<E>, read as an array, for an E that is already readable.
+    template <typename E> void Vector();
+
+    // A reader for any other field type; replaces one registered before.
+    void Reader(FieldType type, ReadFn read);
+    // The short forms of one node base (see CompactFn).
+    void Compact(FieldType base, CompactFn read);
+
+    // Lookups, for the loader and for readers.
+    const ComponentType* FindComponent(std::string_view name) const;
+    const std::vector<ComponentType>& Components() const { return m_Components; }
+    const KindType* FindKind(FieldType base, std::string_view name) const;
+    // Every kind of a base in registration order; null when the base has none.
+    const std::vector<KindType>* KindsOf(FieldType base) const;
+    // Whether some base has a kind of this name.
+    bool IsKindName(std::string_view name) const;
+    const ReadFn* FindReader(FieldType type) const;
+    const CompactFn* FindCompact(FieldType base) const;
+
+private:
+    using AssignNodeFn = void (*)(void* field, std::unique_ptr<Describable> node);
+    using BindRefFn = bool (*)(void* field, SceneObject* object);
+
+    template <typename B> struct NodeValue
+    {
+        static constexpr bool SOURCE = false;
+        static constexpr bool TARGET = false;
+    };
+    template <typename V> struct NodeValue<ValueKind<V>>
+    {
+        static constexpr bool SOURCE = true;
+        static constexpr bool TARGET = false;
+        using Value = V;
+    };
+    template <typename V> struct NodeValue<TargetKind<V>>
+    {
+        static constexpr bool SOURCE = false;
+        static constexpr bool TARGET = true;
+        using Value = V;
+    };
+
+    template <typename Base> static std::unique_ptr<Base> Adopt(std::unique_ptr<Describable> node)
+    {
+        // Nodes stored under Base's key were all made as kinds derived from Base.
+        return std::unique_ptr<Base>(static_cast<Base*>(node.release()));
+    }
+
+    // Non-template halves of the templates; their readers are written in TypeRegistry.cpp.
+    void AddComponent(ComponentType type, FieldType refType, BindRefFn bindRef);
+    void AddKind(FieldType base, KindType kind);
+    void AddNodeReader(FieldType fieldType, FieldType base, AssignNodeFn assign);
+    void AddEnum(FieldType type, std::vector<std::pair<std::string, long long>> values,
+                 void (*assign)(void*, long long));
+    void AddStruct(FieldType type, void (*describe)(void* record, FieldVisitor& visitor));
+    void AddVector(FieldType type, FieldType element, void (*clear)(void*), void* (*append)(void*));
+    bool HasReader(FieldType type) const { return m_Readers.contains(type); }
+
+    std::vector<ComponentType> m_Components;
+    std::unordered_map<FieldType, std::vector<KindType>> m_Kinds; // by base
+    std::unordered_map<FieldType, CompactFn> m_Compacts;          // by base
+    std::unordered_map<FieldType, ReadFn> m_Readers;              // by field type
+};
+
+template <typename T> void TypeRegistry::Component(std::string name, ComponentRule rule)
+{
+    static_assert(std::is_base_of_v<::vigil::Component, T> && std::is_default_constructible_v<T>);
+    ComponentType type{std::move(name), FieldTypeOf<T>(), rule,
+                       [](SceneObject& object) -> ::vigil::Component& { return object.AddComponent<T>(); }};
+    AddComponent(std::move(type), FieldTypeOf<Ref<T>>(),
+                 [](void* field, SceneObject* object)
+                 {
+                     T* found = object != nullptr ? object->GetComponent<T>() : nullptr;
+                     *static_cast<Ref<T>*>(field) = Ref<T>(found);
+                     return found != nullptr || object == nullptr;
+                 });
+}
+
+template <typename Base, typename T> void TypeRegistry::Kind(std::string name)
+{
+    static_assert(std::is_base_of_v<Describable, Base> && std::is_base_of_v<Base, T> &&
+                  !std::is_abstract_v<T>);
+    const FieldType base = FieldTypeOf<Base>();
+    AddKind(base, KindType{std::move(name),
+                           []() -> std::unique_ptr<Describable> { return std::make_unique<T>(); }});
+    if (HasReader(FieldTypeOf<NodeBox<Base>>())) return;
+    AddNodeReader(FieldTypeOf<NodeBox<Base>>(), base,
+                  [](void* field, std::unique_ptr<Describable> node)
+                  { static_cast<NodeBox<Base>*>(field)->Reset(Adopt<Base>(std::move(node))); });
+    Vector<NodeBox<Base>>();
+    if constexpr (NodeValue<Base>::SOURCE)
+    {
+        using V = typename NodeValue<Base>::Value;
+        AddNodeReader(FieldTypeOf<ValueSource<V>>(), base,
+                      [](void* field, std::unique_ptr<Describable> node)
+                      { static_cast<ValueSource<V>*>(field)->SetKind(Adopt<Base>(std::move(node))); });
+    }
+    if constexpr (NodeValue<Base>::TARGET)
+    {
+        using V = typename NodeValue<Base>::Value;
+        AddNodeReader(FieldTypeOf<ValueTarget<V>>(), base,
+                      [](void* field, std::unique_ptr<Describable> node)
+                      { static_cast<ValueTarget<V>*>(field)->SetKind(Adopt<Base>(std::move(node))); });
+    }
+}
+
+template <typename E> void TypeRegistry::Enum(const std::vector<std::pair<std::string_view, E>>& values)
+{
+    static_assert(std::is_enum_v<E>);
+    std::vector<std::pair<std::string, long long>> named;
+    named.reserve(values.size());
+    for (const auto& [valueName, value] : values)
+        named.emplace_back(std::string(valueName), static_cast<long long>(value));
+    AddEnum(FieldTypeOf<E>(), std::move(named),
+            [](void* field, long long value) { *static_cast<E*>(field) = static_cast<E>(value); });
+}
+
+template <typename S> void TypeRegistry::Struct()
+{
+    AddStruct(FieldTypeOf<S>(),
+              [](void* record, FieldVisitor& visitor) { static_cast<S*>(record)->Describe(visitor); });
+}
+
+template <typename E> void TypeRegistry::Vector()
+{
+    if (HasReader(FieldTypeOf<std::vector<E>>())) return;
+    AddVector(
+        FieldTypeOf<std::vector<E>>(), FieldTypeOf<E>(),
+        [](void* field) { static_cast<std::vector<E>*>(field)->clear(); },
+        [](void* field) -> void*
+        {
+            auto& items = *static_cast<std::vector<E>*>(field);
+            items.emplace_back();
+            return &items.back();
+        });
+}
+
+} // namespace vigil
