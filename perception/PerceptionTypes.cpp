@@ -62,12 +62,44 @@ bool ReadAwareMask(ReadContext& context, void* field)
     mask = static_cast<AwareMask>(bits);
     return true;
 }
+// One element of a sensor list while it is read.
+struct SensorSlot
+{
+    std::unique_ptr<Describable> node;
+};
+
+bool ReadSensorSlot(ReadContext& context, void* field)
+{
+    return context.ReadNode(FieldTypeOf<TSensor>(), static_cast<SensorSlot*>(field)->node);
+}
+
+// A sensor list is written as the array of its sensors: [{"type": "SensorSee", ...}, ...].
+// The array replaces the default senses; [] leaves the perception without any.
+bool ReadSensorList(ReadContext& context, void* field)
+{
+    const LevelJson& value = context.Value();
+    if (!value.is_array())
+        return context.Expected("an array of sensors");
+    auto& list = static_cast<SensorList*>(field)->m_Sensors;
+    std::vector<NodeBox<TSensor>> sensors;
+    for (std::size_t i = 0; i < value.size(); ++i)
+    {
+        SensorSlot slot;
+        if (!context.ReadElement(i, FieldTypeOf<SensorSlot>(), &slot))
+            return false;
+        if (slot.node)
+            sensors.emplace_back(std::unique_ptr<TSensor>(static_cast<TSensor*>(slot.node.release())));
+    }
+    list = std::move(sensors);
+    return true;
+}
 } // namespace
 
 void RegisterPerceptionTypes(TypeRegistry& registry)
 {
     registry.Component<Perception>("Perception", ComponentRule::OnePerObject);
-    registry.Struct<SensorList>();
+    registry.Reader(FieldTypeOf<SensorSlot>(), ReadSensorSlot);
+    registry.Reader(FieldTypeOf<SensorList>(), ReadSensorList);
     registry.Enum<AwareStage>(STAGES);
     registry.Reader(FieldTypeOf<AwareMask>(), ReadAwareMask);
     registry.Enum<UpdateMode>({{"EveryFrame", UpdateMode::EveryFrame}, {"Interval", UpdateMode::Interval}, {"Manual", UpdateMode::Manual}});

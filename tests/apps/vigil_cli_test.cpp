@@ -1,0 +1,156 @@
+#include "apps/vigil/CommandLine.h"
+#include "apps/vigil/RunCommand.h"
+#include "perception/PerceptionTypes.h"
+#include "platform/level/PlatformTypes.h"
+#include "platform/level/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vigil::cli
+{
+namespace
+{
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
+{
+    std::string error;
+    auto parsed = ParseCommandLine(Split("run level.json --seconds 2.5 --fps 30 --seed 7 --trace out.jsonl --all"), &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->command, Command::Run);
+    EXPECT_EQ(parsed->run.level, "level.json");
+    EXPECT_EQ(parsed->run.seconds, 2.5);
+    EXPECT_EQ(parsed->run.fps, 30.0);
+    EXPECT_EQ(parsed->run.seed, 7u);
+    EXPECT_EQ(parsed->run.tracePath, "out.jsonl");
+    EXPECT_TRUE(parsed->run.showAll);
+    EXPECT_EQ(ParseCommandLine(Split("run level.json --help"), &error)->command, Command::Help);
+
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "missing command; try 'vigil --help'"},
+        {"fly level.json", "unknown command 'fly'; try 'vigil --help'"},
+        {"run", "run needs a level file; try 'vigil --help'"},
+        {"run a.json b.json", "more than one level given ('a.json' and 'b.json')"},
+        {"run a.json --seconds", "--seconds needs a value"},
+        {"run a.json --seconds ten", "--seconds expects a number of seconds between 0 and 1000000, got 'ten'"},
+        {"run a.json --fps 0", "--fps expects frames per second between 1 and 10000, got '0'"},
+        {"run a.json --seed -1", "--seed expects a non-negative whole number, got '-1'"},
+        {"run a.json --fast", "unknown option '--fast'; try 'vigil --help'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        error.clear();
+        EXPECT_FALSE(ParseCommandLine(Split(c.line), &error));
+        EXPECT_EQ(error, c.message);
+    }
+    EXPECT_NE(HelpText().find("--trace FILE"), std::string::npos);
+}
+
+struct Runs : testing::Test
+{
+    TypeRegistry registry;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vigil-cli-" + std::to_string(::getpid()));
+    void SetUp() override
+    {
+        RegisterPlatformTypes(registry);
+        RegisterPerceptionTypes(registry);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    static std::string ReadAll(const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(Runs, ABrokenLevelExitsTwoNamingTheFileAndThePlace)
+{
+    const auto level = folder / "broken.json";
+    std::ofstream(level) << R"({"objects": [{"name": "A", "components": [{"type": "SphereCollider", "m_Radius": "big"}]}]})";
+    RunOptions options;
+    options.level = level.string();
+    std::ostringstream out, err;
+    EXPECT_EQ(RunLevel(options, registry, out, err), 2);
+    EXPECT_EQ(err.str(), "vigil: " + level.string() + ": /objects/0/components/0/m_Radius: expected a number, found a string\n");
+    EXPECT_TRUE(out.str().empty());
+
+    options.level = (folder / "missing.json").string();
+    std::ostringstream err2;
+    EXPECT_EQ(RunLevel(options, registry, out, err2), 2);
+    EXPECT_NE(err2.str().find("missing.json"), std::string::npos);
+}
+
+TEST_F(Runs, TheDemoLevelGivesTheSameTraceForTheSameSeed)
+{
+    RunOptions options;
+    options.level = VIGIL_DEMO_LEVEL;
+    options.seconds = 20;
+    options.quiet = true;
+    std::ostringstream out, err;
+    options.tracePath = (folder / "a.jsonl").string();
+    ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
+    options.tracePath = (folder / "b.jsonl").string();
+    ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
+    const std::string a = ReadAll(folder / "a.jsonl");
+    EXPECT_EQ(a, ReadAll(folder / "b.jsonl"));
+    EXPECT_TRUE(out.str().empty()); // quiet
+
+    // Every line names its time, frame, object and event; the guard grows aware and forgets.
+    std::istringstream lines(a);
+    std::string line;
+    std::vector<std::string> stages;
+    while (std::getline(lines, line))
+    {
+        ASSERT_EQ(line.rfind("{\"t\":", 0), 0u) << line;
+        EXPECT_NE(line.find("\"frame\":"), std::string::npos);
+        EXPECT_NE(line.find("\"object\":"), std::string::npos);
+        EXPECT_NE(line.find("\"event\":"), std::string::npos);
+        if (line.find("EventChangeAwarenessStage") != std::string::npos)
+            stages.push_back(line.substr(line.find("\"stage\":")));
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"\"stage\":\"Suspicious\"}", "\"stage\":\"Alert\"}", "\"stage\":\"Aware\"}",
+                                               "\"stage\":\"Alert\"}", "\"stage\":\"Suspicious\"}", "\"stage\":\"None\"}"}));
+}
+
+TEST_F(Runs, TheTimelineLeavesOutFrequentEventsUnlessAskedAndAnUnwritableTraceFails)
+{
+    RunOptions options;
+    options.level = VIGIL_DEMO_LEVEL;
+    options.seconds = 10;
+    std::ostringstream brief, all, err;
+    ASSERT_EQ(RunLevel(options, registry, brief, err), 0);
+    options.showAll = true;
+    ASSERT_EQ(RunLevel(options, registry, all, err), 0);
+    EXPECT_EQ(brief.str().find("EventChangeAwarenessLevel"), std::string::npos);
+    EXPECT_NE(brief.str().find("EventChangeAwarenessStage"), std::string::npos);
+    EXPECT_NE(all.str().find("EventChangeAwarenessLevel"), std::string::npos);
+
+    options.tracePath = (folder / "no-such-folder" / "t.jsonl").string();
+    std::ostringstream err2;
+    EXPECT_EQ(RunLevel(options, registry, brief, err2), 2);
+    EXPECT_NE(err2.str().find("cannot write the trace file"), std::string::npos);
+}
+
+} // namespace
+} // namespace vigil::cli

@@ -1,0 +1,108 @@
+// Perceptions placed by a level file: their settings are read, and the events of a graph that
+// tracks the player and raises awareness reach the run's trace.
+#include "perception/PerceptionTypes.h"
+#include "perception/core/Perception.h"
+#include "platform/level/LevelLoader.h"
+#include "platform/level/PlatformTypes.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+
+#include <gtest/gtest.h>
+
+namespace vigil
+{
+namespace
+{
+
+struct PerceptionLevel : testing::Test
+{
+    Runtime runtime{1};
+    TypeRegistry registry;
+    std::string error;
+    std::vector<std::string> trace;
+
+    void SetUp() override
+    {
+        RegisterPlatformTypes(registry);
+        RegisterPerceptionTypes(registry);
+        runtime.Service<Trace>().EventRecord.Add([this](const TraceEntry& e) {
+            if (e.event == "EventChangeAwarenessLevel" || e.event == "TriggerRun")
+                return;
+            std::string line = e.object + " " + e.event;
+            for (const auto& [name, value] : e.fields)
+                if (const std::string* s = std::get_if<std::string>(&value))
+                    line += " " + name + "=" + *s;
+            trace.push_back(line);
+        });
+    }
+    bool Load(const std::string& objects)
+    {
+        const std::string text = R"({"navigation": {"enabled": false}, "objects": [)" + objects + "]}";
+        return LoadLevelText(runtime, text, "test.json", registry, &error);
+    }
+};
+
+TEST_F(PerceptionLevel, SettingsAndAnEmptySensorListAreRead)
+{
+    ASSERT_TRUE(Load(R"({"name": "Guard", "components": [
+        {"type": "Perception", "m_CanForget": true, "m_Duration": 12, "m_ForgetDelay": 0.5, "m_ForgetSpeed": 2, "m_Sensors": []}]})"))
+        << error;
+    Perception* p = runtime.GetScene().Find("Guard")->GetComponent<Perception>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->m_CanForget);
+    EXPECT_FLOAT_EQ(p->AwareDuration(), 12.0f);
+    EXPECT_FLOAT_EQ(p->ForgetDelay(), 0.5f);
+    EXPECT_FLOAT_EQ(p->ForgetSpeed(), 2.0f);
+    EXPECT_EQ(p->m_Sensors.Length(), 0u);
+}
+
+TEST_F(PerceptionLevel, BadPerceptionSettingsNameTheirPlace)
+{
+    struct Case
+    {
+        const char* objects;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "G", "components": [{"type": "Perception", "m_Sensors": {}}]})",
+         "test.json: /objects/0/components/0/m_Sensors: expected an array of sensors"},
+        {R"({"name": "G", "components": [{"type": "Perception", "m_Sensors": [{"type": "SensorTaste"}]}]})",
+         "test.json: /objects/0/components/0/m_Sensors/0/type: unknown type \"SensorTaste\""},
+        {R"({"name": "G", "components": [{"type": "Perception", "m_CanForget": 1}]})",
+         "test.json: /objects/0/components/0/m_CanForget: expected true or false"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        error.clear();
+        EXPECT_FALSE(Load(c.objects));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+TEST_F(PerceptionLevel, AGraphThatTracksAndRaisesAwarenessShowsTheStagesInTheTrace)
+{
+    ASSERT_TRUE(Load(R"(
+        {"name": "Hero", "components": [{"type": "Actor", "m_IsPlayer": true}]},
+        {"name": "Guard", "components": [
+            {"type": "Perception", "m_ForgetDelay": 1, "m_ForgetSpeed": 1},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionPerceptionTrack", "m_Perception": "@self"},
+                {"type": "InstructionPerceptionAwarenessAdd", "m_Perception": "@self", "m_Increment": 0.3},
+                {"type": "InstructionWait", "m_Seconds": 0.1},
+                {"type": "InstructionPerceptionAwarenessAdd", "m_Perception": "@self", "m_Increment": 0.3},
+                {"type": "InstructionPerceptionAwarenessAdd", "m_Perception": "@self", "m_Increment": 0.5, "m_MaxLevel": 0.9}
+            ]}]}
+    )")) << error;
+    runtime.Simulate(3.0, 0.02);
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "Guard EventTrack target=Hero",
+                         "Guard EventChangeAwarenessStage target=Hero stage=Suspicious",
+                         "Guard EventChangeAwarenessStage target=Hero stage=Alert",
+                         "Guard EventChangeAwarenessStage target=Hero stage=Suspicious",
+                         "Guard EventChangeAwarenessStage target=Hero stage=None",
+                     }));
+}
+
+} // namespace
+} // namespace vigil
