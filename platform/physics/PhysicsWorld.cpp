@@ -889,6 +889,24 @@ void PhysicsWorld::Sync()
     s.stats.lastSyncUpdated = updated;
 }
 
+// Shared by both ray casts: the callbacks collect into `ctx` (every hit, or the nearest one).
+static void CastRay(PhysicsWorldState& s, RayContext& ctx, Vec3 origin, Vec3 unitDirection, float maxDistance,
+             std::uint32_t layerMask, TriggerQuery triggers)
+{
+    rtcInitIntersectContext(&ctx.base);
+    ctx.state = &s;
+    ctx.origin = origin;
+    ctx.dir = unitDirection;
+    ctx.mask = layerMask;
+    ctx.triggers = triggers;
+    ctx.bestEntry = NONE;
+    RTCRayHit rayhit{};
+    rayhit.ray = RTCRay{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
+                        0.0f, maxDistance, 0xFFFFFFFFu, 0, 0};
+    rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(s.scene, &ctx.base, &rayhit);
+}
+
 int PhysicsWorld::DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hits, int capacity,
                                std::uint32_t layerMask, TriggerQuery triggers)
 {
@@ -897,20 +915,9 @@ int PhysicsWorld::DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistanc
     if (s.scene == nullptr || s.liveEntries == 0)
         return 0;
     RayContext ctx{};
-    rtcInitIntersectContext(&ctx.base);
-    ctx.state = &s;
-    ctx.origin = origin;
-    ctx.dir = unitDirection;
-    ctx.mask = layerMask;
-    ctx.triggers = triggers;
     ctx.hits = hits;
     ctx.capacity = capacity;
-    ctx.bestEntry = NONE;
-    RTCRayHit rayhit{};
-    rayhit.ray = RTCRay{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
-                        0.0f, maxDistance, 0xFFFFFFFFu, 0, 0};
-    rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(s.scene, &ctx.base, &rayhit);
+    CastRay(s, ctx, origin, unitDirection, maxDistance, layerMask, triggers);
     return ctx.count;
 }
 
@@ -922,19 +929,8 @@ bool PhysicsWorld::DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance,
     if (s.scene == nullptr || s.liveEntries == 0)
         return false;
     RayContext ctx{};
-    rtcInitIntersectContext(&ctx.base);
-    ctx.state = &s;
-    ctx.origin = origin;
-    ctx.dir = unitDirection;
-    ctx.mask = layerMask;
-    ctx.triggers = triggers;
-    ctx.bestEntry = NONE;
     ctx.bestDistance = INF;
-    RTCRayHit rayhit{};
-    rayhit.ray = RTCRay{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
-                        0.0f, maxDistance, 0xFFFFFFFFu, 0, 0};
-    rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(s.scene, &ctx.base, &rayhit);
+    CastRay(s, ctx, origin, unitDirection, maxDistance, layerMask, triggers);
     if (ctx.bestEntry == NONE)
         return false;
     if (hit != nullptr)
