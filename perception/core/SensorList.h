@@ -2,7 +2,7 @@
 // A perception's senses, in designer order.
 #include "perception/core/TSensor.h"
 #include "platform/scripting/ScriptNode.h"
-#include "platform/tween/EditorList.h"
+#include "platform/scripting/EditorList.h"
 
 #include <vector>
 

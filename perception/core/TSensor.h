@@ -4,7 +4,7 @@
 // and its runtime switch (Active) are on.
 #include "perception/core/UpdateMode.h"
 #include "platform/scripting/ValueSource.h"
-#include "platform/tween/EditorList.h"
+#include "platform/scripting/EditorList.h"
 
 #include <memory>
 #include <string>
