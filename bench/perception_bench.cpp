@@ -24,7 +24,7 @@ struct World
     {
         Scene& scene = runtime.GetScene();
         for (int t = 0; t < targetsEach; ++t)
-            targets.push_back(&scene.CreateObject("Target" + std::to_string(t)));
+            targets.push_back(&scene.CreateObject("PatrollingTargetCharacter" + std::to_string(t))); // longer than any short-string buffer
         for (int i = 0; i < perceptionCount; ++i)
         {
             SceneObject& o = scene.CreateObject("Guard" + std::to_string(i));

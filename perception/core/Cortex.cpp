@@ -15,15 +15,18 @@ Cortex::~Cortex()
 void Cortex::Enable(Perception& perception)
 {
     m_Perception = &perception;
-    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
-        m_Trackers[i]->Enable();
+    // A copy: listeners of the reset may track or untrack.
+    const std::vector<TrackerPtr> trackers = m_Trackers;
+    for (const TrackerPtr& tracker : trackers)
+        tracker->Enable();
 }
 
 void Cortex::Disable(Perception& perception)
 {
     m_Perception = &perception;
-    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
-        m_Trackers[i]->Disable();
+    const std::vector<TrackerPtr> trackers = m_Trackers;
+    for (const TrackerPtr& tracker : trackers)
+        tracker->Disable();
 }
 
 void Cortex::Track(Perception& perception, SceneObject* target)
@@ -60,6 +63,9 @@ void Cortex::Untrack(SceneObject* target)
     ++m_Version;
     removed->EventChangeAwareness.Remove(handlers.level);
     removed->EventChangeStage.Remove(handlers.stage);
+    // A listener of this very tracker may be untracking it from inside its event: keep it alive
+    // until the next forgetting pass instead of freeing it under the running raise.
+    m_Retired.push_back(std::move(removed));
     EventAwarenessUntrack.Raise(target);
 }
 
@@ -80,6 +86,7 @@ void Cortex::Update()
 {
     // Listeners may track or untrack while levels fall. Each tracker is stamped when it has had its
     // step; after a change to the list the walk starts over and skips the stamped ones.
+    m_Retired.clear();
     const std::uint64_t pass = ++m_UpdatePass;
     for (std::size_t i = 0; i < m_Trackers.size(); ++i)
     {

@@ -75,6 +75,7 @@ private:
     std::unordered_map<std::int32_t, std::size_t> m_TrackerIndex; // target identity -> position
     std::vector<std::pair<std::string, bool>> m_Evidences;
     std::unordered_map<std::string, std::size_t> m_EvidenceIndex;
+    std::vector<TrackerPtr> m_Retired; // untracked since the last forgetting pass
     std::uint64_t m_Version = 0;    // bumps on every track and untrack
     std::uint64_t m_UpdatePass = 0; // forgetting passes so far
 };

@@ -22,26 +22,22 @@ Perception::Perception(const Perception& other)
 {
 }
 
-void Perception::FindActor()
+ClockMode Perception::Clock() const
 {
-    Actor* actor = GetObject().GetComponent<Actor>();
-    m_Actor = actor;
-    m_HasActor = actor != nullptr;
+    // The Actor is looked up again only when the object's components changed.
+    const SceneObject& object = GetObject();
+    if (m_ActorVersion != object.GetComponentVersion())
+    {
+        m_ActorVersion = object.GetComponentVersion();
+        m_Actor = object.GetComponent<Actor>();
+    }
+    const Actor* actor = m_Actor.Get();
+    return actor != nullptr ? actor->m_Time : ClockMode::GameTime;
 }
 
-float Perception::Time() const
-{
-    const vigil::Time& time = GetRuntime().GetTime();
-    const Actor* actor = m_HasActor ? m_Actor.Get() : nullptr;
-    return static_cast<float>(time.Now(actor != nullptr ? actor->m_Time : ClockMode::GameTime));
-}
+float Perception::Time() const { return static_cast<float>(GetRuntime().GetTime().Now(Clock())); }
 
-float Perception::DeltaTime() const
-{
-    const vigil::Time& time = GetRuntime().GetTime();
-    const Actor* actor = m_HasActor ? m_Actor.Get() : nullptr;
-    return static_cast<float>(time.Delta(actor != nullptr ? actor->m_Time : ClockMode::GameTime));
-}
+float Perception::DeltaTime() const { return static_cast<float>(GetRuntime().GetTime().Delta(Clock())); }
 
 bool Perception::SetAwareness(SceneObject* target, float awareness)
 {
@@ -89,7 +85,8 @@ void Perception::RelayAwareness(Perception* other) const
     }
     if (relayed)
     {
-        TraceEvent(other->GetRuntime(), &other->GetObject(), "EventRelayedAwareness", {{"source", TraceName(&GetObject())}});
+        if (Trace* trace = Tracing(other->GetRuntime()))
+            trace->Record(&other->GetObject(), "EventRelayedAwareness", {{"source", TraceName(&GetObject())}});
         other->EventRelayedAwareness.Raise(&GetObject());
     }
 }
@@ -108,30 +105,32 @@ void Perception::RelayEvidence(Perception* other) const
     }
     if (anyNew)
     {
-        TraceEvent(other->GetRuntime(), &other->GetObject(), "EventRelayedEvidence", {{"source", TraceName(&GetObject())}});
+        if (Trace* trace = Tracing(other->GetRuntime()))
+            trace->Record(&other->GetObject(), "EventRelayedEvidence", {{"source", TraceName(&GetObject())}});
         other->EventRelayedEvidence.Raise(&GetObject());
     }
 }
 
 Perception::TrackerSnapshot Perception::TrackerList() const
 {
-    std::vector<Cortex::TrackerPtr>* items;
-    if (m_SnapshotPool.empty())
+    auto& free = m_SnapshotPool->free;
+    std::unique_ptr<std::vector<Cortex::TrackerPtr>> items;
+    if (free.empty())
     {
-        items = new std::vector<Cortex::TrackerPtr>();
+        items = std::make_unique<std::vector<Cortex::TrackerPtr>>();
     }
     else
     {
-        items = m_SnapshotPool.back().release();
-        m_SnapshotPool.pop_back();
+        items = std::move(free.back());
+        free.pop_back();
     }
     const auto& live = m_Cortex.TrackerList();
     items->assign(live.begin(), live.end());
-    return TrackerSnapshot(*this, items);
+    return TrackerSnapshot(m_SnapshotPool, items.release());
 }
 
 Perception::TrackerSnapshot::TrackerSnapshot(TrackerSnapshot&& o) noexcept
-    : m_Owner(o.m_Owner), m_Items(std::exchange(o.m_Items, nullptr))
+    : m_Pool(std::move(o.m_Pool)), m_Items(std::exchange(o.m_Items, nullptr))
 {
 }
 
@@ -140,19 +139,13 @@ Perception::TrackerSnapshot::~TrackerSnapshot()
     if (m_Items == nullptr)
         return;
     m_Items->clear();
-    m_Owner->m_SnapshotPool.emplace_back(m_Items);
+    m_Pool->free.emplace_back(m_Items);
 }
 
-void Perception::OnCreate()
-{
-    m_Args = ScriptArgs(GetObject());
-    FindActor();
-}
+void Perception::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 
 void Perception::OnEnable()
 {
-    // The Actor may have been added after this component was created.
-    FindActor();
     SpatialHashPerception::Insert(GetRuntime(), this);
     m_Cortex.Enable(*this);
     m_Sensors.Enable(*this);
@@ -178,29 +171,34 @@ void Perception::OnPhysicsStep() { m_Sensors.PhysicsStep(); }
 void Perception::AttachCortexHandlers()
 {
     m_OnTrack = m_Cortex.EventAwarenessTrack.Add([this](SceneObject* target) {
-        TraceEvent(GetRuntime(), &GetObject(), "EventTrack", {{"target", TraceName(target)}});
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventTrack", {{"target", TraceName(target)}});
         EventTrack.Raise(target);
         EventAwarenessChange.Raise();
     });
     m_OnUntrack = m_Cortex.EventAwarenessUntrack.Add([this](SceneObject* target) {
-        TraceEvent(GetRuntime(), &GetObject(), "EventUntrack", {{"target", TraceName(target)}});
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventUntrack", {{"target", TraceName(target)}});
         EventUntrack.Raise(target);
         EventAwarenessChange.Raise();
     });
     m_OnLevel = m_Cortex.EventAwarenessChangeLevel.Add([this](SceneObject* target, float level) {
-        TraceEvent(GetRuntime(), &GetObject(), "EventChangeAwarenessLevel",
-                   {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventChangeAwarenessLevel",
+                {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
         EventChangeAwarenessLevel.Raise(target, level);
         EventAwarenessChange.Raise();
     });
     m_OnStage = m_Cortex.EventAwarenessChangeStage.Add([this](SceneObject* target, AwareStage stage) {
-        TraceEvent(GetRuntime(), &GetObject(), "EventChangeAwarenessStage",
-                   {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventChangeAwarenessStage",
+                {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
         EventChangeAwarenessStage.Raise(target, stage);
     });
     m_OnEvidence = m_Cortex.EventNoticeEvidence.Add([this](SceneObject* evidence) {
         m_LastNoticedEvidence = evidence;
-        TraceEvent(GetRuntime(), &GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
         EventNoticeEvidence.Raise(evidence);
     });
 }

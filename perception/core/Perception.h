@@ -8,6 +8,7 @@
 // EventChangeAwarenessLevel, EventAwarenessChange, then (if the stage moved) EventChangeAwarenessStage.
 #include "perception/core/Cortex.h"
 #include "perception/core/SensorList.h"
+#include "platform/runtime/ClockMode.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Ref.h"
@@ -49,7 +50,8 @@ public:
     }
     int ExecutionOrder() const override { return PERCEPTION_EXECUTION_ORDER; }
 
-    // The clock: the Actor's on the same object when there is one (scaled or unscaled), else game time.
+    // The clock: the Actor's on the same object when there is one (scaled or unscaled), else game time,
+    // read at the moment of use.
     float Time() const;
     float DeltaTime() const;
     float ForgetDelay() const { return static_cast<float>(m_ForgetDelay.Get(m_Args)); }
@@ -72,8 +74,15 @@ public:
     // Copies this perception's levels into `other` for the targets both track (never lowers them).
     void RelayAwareness(Perception* other) const;
 
+    // Storage for tracker snapshots, shared with the snapshots themselves so a snapshot can always
+    // hand its storage back.
+    struct SnapshotPool
+    {
+        std::vector<std::unique_ptr<std::vector<Cortex::TrackerPtr>>> free;
+    };
+
     // A snapshot of the trackers: callers may track or untrack while walking it. Its storage is
-    // pooled, so taking one allocates nothing once warm.
+    // pooled, so taking one allocates nothing once warm. Use it within the tick that took it.
     class TrackerSnapshot
     {
     public:
@@ -99,8 +108,11 @@ public:
 
     private:
         friend class Perception;
-        TrackerSnapshot(const Perception& owner, std::vector<Cortex::TrackerPtr>* items) : m_Owner(&owner), m_Items(items) {}
-        const Perception* m_Owner;
+        TrackerSnapshot(std::shared_ptr<SnapshotPool> pool, std::vector<Cortex::TrackerPtr>* items)
+            : m_Pool(std::move(pool)), m_Items(items)
+        {
+        }
+        std::shared_ptr<SnapshotPool> m_Pool;
         std::vector<Cortex::TrackerPtr>* m_Items;
     };
     TrackerSnapshot TrackerList() const;
@@ -141,19 +153,19 @@ protected:
 private:
     void AttachCortexHandlers();
     void DetachCortexHandlers();
-    void FindActor();
+    ClockMode Clock() const;
 
     Cortex m_Cortex;
     ScriptArgs m_Args;
     Ref<SceneObject> m_LastNoticedEvidence;
-    Ref<Actor> m_Actor;
-    bool m_HasActor = false;
+    mutable Ref<Actor> m_Actor;
+    mutable std::uint64_t m_ActorVersion = 0; // the object's component version m_Actor was found at
     EventConnection m_OnTrack = 0;
     EventConnection m_OnUntrack = 0;
     EventConnection m_OnLevel = 0;
     EventConnection m_OnStage = 0;
     EventConnection m_OnEvidence = 0;
-    mutable std::vector<std::unique_ptr<std::vector<Cortex::TrackerPtr>>> m_SnapshotPool;
+    std::shared_ptr<SnapshotPool> m_SnapshotPool = std::make_shared<SnapshotPool>();
 };
 
 } // namespace vigil

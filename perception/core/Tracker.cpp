@@ -16,6 +16,8 @@ Tracker::Tracker(Perception& perception, SceneObject& target)
 
 void Tracker::SetAwareness(float value)
 {
+    if (std::isnan(value))
+        return; // a broken reading (0 / 0 in a source) must not poison the level for good
     value = std::clamp(value, 0.0f, 1.0f);
     if (std::fabs(value - m_Awareness) < std::numeric_limits<float>::denorm_min())
         return;

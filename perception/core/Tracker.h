@@ -19,7 +19,7 @@ public:
     Tracker& operator=(const Tracker&) = delete;
 
     float GetAwareness() const { return m_Awareness; }
-    // Clamps to [0, 1]; a change smaller than the smallest positive float changes nothing. A rise
+    // Clamps to [0, 1] and ignores NaN; a change smaller than the smallest positive float changes nothing. A rise
     // restarts the forgetting delay. Raises the level event, then the stage event when the stage moved.
     void SetAwareness(float value);
     AwareStage GetStage() const { return GetAwareStage(m_Awareness); }

@@ -19,10 +19,10 @@ void Trace::Record(const SceneObject* object, std::string_view event, std::initi
     EventRecord.Raise(m_Scratch);
 }
 
-void TraceEvent(Runtime& runtime, const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields)
+Trace* Tracing(Runtime& runtime)
 {
-    if (Trace* trace = runtime.GetServices().Find<Trace>())
-        trace->Record(object, event, fields);
+    Trace* trace = runtime.GetServices().Find<Trace>();
+    return trace != nullptr && trace->IsEnabled() ? trace : nullptr;
 }
 
 } // namespace vigil

@@ -1,7 +1,7 @@
 #pragma once
 // A timeline of what happened in a run, for people and tools: components report events here (a
 // perception noticing something, a graph starting), and the command line prints or stores them.
-// Nothing is built unless someone listens, so reporting costs a lookup when tracing is off.
+// Nothing is built unless someone listens (see Tracing), so reporting costs a lookup when tracing is off.
 #include "platform/scene/Event.h"
 #include "platform/scene/SceneObject.h"
 
@@ -40,7 +40,7 @@ class Trace
 public:
     explicit Trace(Runtime& runtime) : m_Runtime(runtime) {}
     bool IsEnabled() const { return EventRecord.HasListeners(); }
-    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields);
+    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields = {});
 
     Event<const TraceEntry&> EventRecord;
 
@@ -49,9 +49,10 @@ private:
     TraceEntry m_Scratch;
 };
 
-// Reports an event when the runtime is being traced; otherwise does nothing.
-void TraceEvent(Runtime& runtime, const SceneObject* object, std::string_view event,
-                std::initializer_list<TraceField> fields = {});
+// The runtime's trace when someone listens to it, else null. Reporters test this before building
+// their fields, so an untraced run pays one lookup and builds no strings:
+//   if (Trace* trace = Tracing(runtime)) trace->Record(&object, "EventArrive", {{"x", x}});
+Trace* Tracing(Runtime& runtime);
 // The name of an object for a trace field ("" when none).
 inline std::string TraceName(const SceneObject* object) { return object != nullptr ? object->GetName() : std::string(); }
 

@@ -157,6 +157,7 @@ void Scene::DestroyComponentNow(Component& c)
         {
             owner.m_Components.erase(owner.m_Components.begin() + static_cast<std::ptrdiff_t>(i));
             owner.m_Copiers.erase(owner.m_Copiers.begin() + static_cast<std::ptrdiff_t>(i));
+            ++owner.m_ComponentVersion;
             break;
         }
     }

@@ -82,6 +82,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, Copier copi
     c.m_InstanceId = NextInstanceId();
     m_Components.push_back(std::move(component));
     m_Copiers.push_back(copier);
+    ++m_ComponentVersion;
     return c;
 }
 

@@ -115,6 +115,8 @@ public:
     template <typename T>
     T* GetComponentInParent(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& GetAllComponents() const { return m_Components; }
+    // Changes whenever a component is added or destroyed; lets callers cache a lookup.
+    std::uint64_t GetComponentVersion() const { return m_ComponentVersion; }
 
     const LifeTable* GetLifeTable() const;
     LifeTable::Slot GetLifeSlot() const { return m_LifeSlot; }
@@ -162,6 +164,7 @@ private:
 
     std::vector<std::unique_ptr<Component>> m_Components;
     std::vector<Copier> m_Copiers; // parallel to m_Components; null when a kind cannot be copied
+    std::uint64_t m_ComponentVersion = 1;
 };
 
 template <typename T>

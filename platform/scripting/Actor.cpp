@@ -29,8 +29,9 @@ bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
         {
             m_Path.clear();
             m_LastResult = MoveResult::NoPath;
-            TraceEvent(GetRuntime(), &GetObject(), "EventMoveFail",
-                       {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)}});
+            if (Trace* trace = Tracing(GetRuntime()))
+                trace->Record(&GetObject(), "EventMoveFail",
+                    {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)}});
             EventMoveFail.Raise();
             return false;
         }
@@ -91,7 +92,8 @@ void Actor::Finish(MoveResult result)
     m_LastResult = result;
     if (result == MoveResult::Arrived)
     {
-        TraceEvent(GetRuntime(), &GetObject(), "EventArrive");
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventArrive");
         EventArrive.Raise();
     }
 }

@@ -63,7 +63,8 @@ Task InstructionDebugLog::Run(ScriptArgs args)
     if (Runtime* rt = args.GetRuntime())
     {
         rt->GetLog().Info(message);
-        TraceEvent(*rt, args.GetSelf(), "Message", {{"text", message}});
+        if (Trace* trace = Tracing(*rt))
+            trace->Record(args.GetSelf(), "Message", {{"text", message}});
     }
     co_return;
 }

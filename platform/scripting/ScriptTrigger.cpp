@@ -20,7 +20,8 @@ bool ScriptTrigger::Execute(SceneObject* target)
     if (!m_Conditions.Check(args))
         return false;
     Runtime& runtime = GetRuntime();
-    TraceEvent(runtime, &self, "TriggerRun", {{"target", TraceName(args.GetTarget())}});
+    if (Trace* trace = Tracing(runtime))
+        trace->Record(&self, "TriggerRun", {{"target", TraceName(args.GetTarget())}});
     EventStartRunning.Raise(args.GetTarget());
     Ref<ScriptTrigger> self_ref(this);
     m_Running = runtime.GetRoutines().Start(m_Instructions.Run(args), &self, [self_ref] {

@@ -193,3 +193,62 @@ TEST_F(PerceptionWorld, DisablingAndEnablingResetsLevelsSilentlyAndKeepsTrackers
 
 } // namespace
 } // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+using testing_support::PerceptionWorld;
+
+TEST_F(PerceptionWorld, ListenersMayUntrackFromInsideTheirOwnEvents)
+{
+    guard.Track(&player);
+    guard.Track(&cat);
+    int untracks = 0;
+    guard.EventUntrack.Add([&](SceneObject*) { ++untracks; });
+    // Forget the player the moment it becomes suspicious, and the cat as soon as its level moves.
+    guard.EventChangeAwarenessStage.Add([&](SceneObject* t, AwareStage s) {
+        if (t == &player && s == AwareStage::Suspicious)
+            guard.Untrack(&player);
+    });
+    guard.EventChangeAwarenessLevel.Add([&](SceneObject* t, float) {
+        if (t == &cat)
+        {
+            guard.Untrack(&cat);
+            guard.Track(&cat); // and track it afresh, from inside the same event
+        }
+    });
+    guard.SetAwareness(&player, 0.3f);
+    EXPECT_FALSE(guard.IsTracking(&player));
+    guard.SetAwareness(&cat, 1.0f); // untracked and tracked again while its old tracker raises
+    EXPECT_TRUE(guard.IsTracking(&cat));
+    EXPECT_EQ(Level(guard, cat), 0.0f);
+
+    // The same from inside forgetting: the level falls, the listener untracks mid-walk.
+    guard.Track(&player);
+    guard.SetAwareness(&player, 0.9f);
+    guard.EventChangeAwarenessLevel.Add([&](SceneObject* t, float) {
+        if (t == &player)
+            guard.Untrack(&player);
+    });
+    Simulate(1.5);
+    EXPECT_FALSE(guard.IsTracking(&player));
+    EXPECT_EQ(untracks, 3);
+}
+
+TEST_F(PerceptionWorld, ABrokenReadingLeavesTheLevelAlone)
+{
+    guard.Track(&player);
+    guard.SetAwareness(&player, 0.4f);
+    events.Attach(guard);
+    guard.SetAwareness(&player, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(guard.AddAwareness(&player, std::numeric_limits<float>::quiet_NaN(), 1.0f) && Level(guard, player) != 0.4f);
+    EXPECT_FLOAT_EQ(Level(guard, player), 0.4f);
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_TRUE(guard.AddAwareness(&player, 0.1f));
+    EXPECT_FLOAT_EQ(Level(guard, player), 0.5f);
+}
+
+} // namespace
+} // namespace vigil

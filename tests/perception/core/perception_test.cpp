@@ -2,6 +2,7 @@
 
 #include "perception/core/SpatialHashPerception.h"
 #include "platform/scripting/Actor.h"
+#include "platform/scripting/BuiltinSources.h"
 
 namespace vigil
 {
@@ -174,6 +175,82 @@ TEST(PerceptionIndex, HoldsEnabledPerceptionsAndIsDroppedWhenPlayBegins)
     runtime.BeginPlay();
     EXPECT_FALSE(SpatialHashPerception::Exists(runtime));
     pb.SetEnabled(false); // removing from a dropped index is harmless
+}
+
+} // namespace
+} // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+using testing_support::PerceptionWorld;
+
+TEST_F(PerceptionWorld, TheClockFollowsAnActorAddedAfterTheStart)
+{
+    guard.Track(&player);
+    guard.SetAwareness(&player, 0.6f);
+    runtime.GetTime().SetTimeScale(0.0);
+    Simulate(2.0);
+    EXPECT_FLOAT_EQ(Level(guard, player), 0.6f); // game time is paused: nothing is forgotten
+    guardObject.AddConfiguredComponent<Actor>([](Actor& a) { a.m_Time = ClockMode::UnscaledTime; });
+    Simulate(2.0);
+    EXPECT_LT(Level(guard, player), 0.6f); // now on the actor's unscaled clock
+}
+
+// Notes when it runs in the frame, with the level a perception holds of a target at that moment.
+class OrderProbe : public Component
+{
+public:
+    OrderProbe() = default;
+    OrderProbe(std::vector<std::string>* log, int order, const char* name) : m_Log(log), m_Order(order), m_Name(name) {}
+    int ExecutionOrder() const override { return m_Order; }
+    std::vector<std::string>* m_Log = nullptr;
+    int m_Order = 0;
+    const char* m_Name = "";
+
+protected:
+    void OnUpdate() override { m_Log->push_back(m_Name); }
+};
+
+class LevelProbeSensor : public TSensor
+{
+public:
+    std::vector<std::string>* log = nullptr;
+    SceneObject* target = nullptr;
+    std::unique_ptr<TSensor> Clone() const override { return std::make_unique<LevelProbeSensor>(*this); }
+
+protected:
+    void OnUpdate() override
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "sensor %.2f", static_cast<double>(GetPerception()->GetTracker(target)->GetAwareness()));
+        log->push_back(buffer);
+    }
+    void OnPhysicsStep() override {}
+};
+
+TEST_F(PerceptionWorld, SensorsTickBeforeForgettingBetweenOrdinaryComponentsAndTheHud)
+{
+    std::vector<std::string> log;
+    runtime.GetScene().CreateObject("Hud").AddComponent<OrderProbe>(&log, 51, "hud");
+    runtime.GetScene().CreateObject("Door").AddComponent<OrderProbe>(&log, 0, "door");
+    Perception& watcher = runtime.GetScene().CreateObject("Watcher").AddConfiguredComponent<Perception>([&](Perception& p) {
+        auto sensor = std::make_unique<LevelProbeSensor>();
+        sensor->log = &log;
+        sensor->target = &player;
+        p.m_Sensors.m_Sensors.emplace_back(std::move(sensor));
+        p.m_ForgetDelay = ConstantNumber(0.0);
+        p.m_ForgetSpeed = ConstantNumber(5.0);
+    });
+    watcher.Track(&player);
+    watcher.SetAwareness(&player, 0.5f);
+    log.clear();
+    runtime.Advance(0.02);
+    // The sensor reads the level before this frame's forgetting lowers it by 5 x 0.02.
+    EXPECT_EQ(log, (std::vector<std::string>{"door", "sensor 0.50", "hud"}));
+    EXPECT_NEAR(Level(watcher, player), 0.4f, 1e-5f);
 }
 
 } // namespace
