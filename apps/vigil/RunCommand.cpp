@@ -57,9 +57,7 @@ private:
 
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err)
 {
-    Runtime runtime(options.seed);
-    runtime.BeginPlay();
-
+    // Declared before the runtime: the trace listener writes into them until the runtime is gone.
     std::ofstream traceFile;
     if (!options.tracePath.empty())
     {
@@ -72,6 +70,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     }
 
     std::size_t eventCount = 0;
+    Runtime runtime(options.seed);
+    runtime.BeginPlay();
     Trace& trace = runtime.Service<Trace>();
     trace.EventRecord.Add([&](const TraceEntry& entry) {
         ++eventCount;

@@ -87,7 +87,8 @@ RoutineId RoutineScheduler::Start(Task task, SceneObject* owner, std::function<v
     const RoutineId id = ref.id;
     m_Routines.push_back(std::move(state));
     Resume(ref);
-    const bool running = !ref.root.IsDone() && ref.root.IsValid();
+    // The state may already serve another routine if this one finished and its end started one.
+    const bool running = ref.id == id && ref.root.IsValid() && !ref.root.IsDone();
     if (!running && !m_InPass)
         Compact();
     return running ? id : 0;
@@ -118,6 +119,16 @@ void RoutineScheduler::StopAllOwnedBy(const SceneObject& owner)
         if (state.hasOwner && state.owner.Get() == &owner)
             Stop(state.id);
     }
+    m_InPass = wasInPass;
+    if (!m_InPass)
+        Compact();
+}
+
+void RoutineScheduler::StopAll()
+{
+    const bool wasInPass = std::exchange(m_InPass, true);
+    for (std::size_t i = 0; i < m_Routines.size(); ++i)
+        Stop(m_Routines[i]->id);
     m_InPass = wasInPass;
     if (!m_InPass)
         Compact();

@@ -179,6 +179,8 @@ public:
     // Ends a routine without resuming it (its coroutine frames are destroyed).
     void Stop(RoutineId id);
     void StopAllOwnedBy(const SceneObject& owner);
+    // Ends every routine (used when the runtime shuts down).
+    void StopAll();
     bool IsRunning(RoutineId id) const;
     std::size_t GetRunningCount() const { return m_Routines.size(); }
 

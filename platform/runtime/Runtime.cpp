@@ -12,7 +12,11 @@ Runtime::Runtime(std::uint64_t seed)
 
 Runtime::~Runtime()
 {
-    // Components may reach managers while they are disabled and destroyed: the scene goes first.
+    // Routines first, while everything their frames point at is alive; then the scene, whose
+    // handlers may still reach the scene, the routines and the managers; then the managers.
+    m_Routines.StopAll();
+    m_Scene->Clear();
+    m_Routines.StopAll();
     m_Scene.reset();
     m_Services.Clear();
 }
@@ -33,6 +37,8 @@ void Runtime::Advance(double deltaSeconds)
     // The fixed clock catches up with the frame clock; a tiny tolerance keeps 0.02-second frames
     // from losing a step to rounding.
     constexpr double TOLERANCE = 1e-9;
+    const double frameStart = t.m_FrameTime - t.m_FrameDelta;
+    const double unscaledStart = t.m_UnscaledTime - t.m_UnscaledDelta;
     int steps = 0;
     while (t.m_FixedTime + t.m_FixedDelta <= t.m_FrameTime + TOLERANCE)
     {
@@ -44,15 +50,17 @@ void Runtime::Advance(double deltaSeconds)
             break;
         }
         t.m_FixedTime += t.m_FixedDelta;
-        t.m_FixedUnscaledTime += t.FixedUnscaledDelta();
+        // Steps only happen while game time moves, so the time scale is positive here. A step still
+        // catching up on an earlier frame reads as the frame's start.
+        t.m_FixedUnscaledTime = unscaledStart + std::max(0.0, t.m_FixedTime - frameStart) / t.m_TimeScale;
+        if (t.m_FixedUnscaledTime > t.m_UnscaledTime)
+            t.m_FixedUnscaledTime = t.m_UnscaledTime;
         t.m_InPhysicsStep = true;
         EventPhysicsStep.Raise();
         m_Scene->Tick(TickPhase::PhysicsStep);
         t.m_InPhysicsStep = false;
         ++steps;
     }
-    if (t.m_FixedUnscaledTime > t.m_UnscaledTime)
-        t.m_FixedUnscaledTime = t.m_UnscaledTime;
 
     m_Scene->Tick(TickPhase::Update);
     EventFrame.Raise();

@@ -119,13 +119,14 @@ private:
         Vec3 position{};
         std::uint32_t cell = 0; // slot in the cell table during a rebuild
     };
+    // Every 64-bit key is a possible cell, so an unused slot is marked by its own flag.
     struct Cell
     {
-        std::uint64_t key = EMPTY;
+        std::uint64_t key = 0;
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
+        bool used = false;
     };
-    static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
 
     std::int64_t CellOf(float v) const
     {
@@ -147,14 +148,14 @@ private:
     {
         const std::size_t mask = m_Cells.size() - 1;
         std::size_t slot = Hash(key) & mask;
-        while (m_Cells[slot].key != EMPTY && m_Cells[slot].key != key)
+        while (m_Cells[slot].used && m_Cells[slot].key != key)
             slot = (slot + 1) & mask;
         return slot;
     }
     const Cell* Lookup(std::uint64_t key) const
     {
         const Cell& cell = m_Cells[Probe(key)];
-        return cell.key == key ? &cell : nullptr;
+        return cell.used ? &cell : nullptr;
     }
 
     void Refresh()
@@ -176,6 +177,7 @@ private:
             const std::uint64_t key = Key(CellOf(e.position.x), CellOf(e.position.z));
             const std::size_t slot = Probe(key);
             m_Cells[slot].key = key;
+            m_Cells[slot].used = true;
             ++m_Cells[slot].end;
             e.cell = static_cast<std::uint32_t>(slot);
         }

@@ -70,6 +70,7 @@ private:
     bool m_Created = false;
     bool m_Started = false;
     bool m_DestroyRequested = false;
+    bool m_DestroyCalled = false;
 };
 
 } // namespace vigil

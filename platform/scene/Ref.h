@@ -41,7 +41,10 @@ public:
     bool IsSet() const { return m_Target != nullptr; }
     void Reset() { *this = Ref(); }
 
-    bool operator==(const Ref& o) const { return m_Target == o.m_Target && m_Slot.generation == o.m_Slot.generation; }
+    bool operator==(const Ref& o) const
+    {
+        return m_Target == o.m_Target && m_Slot.index == o.m_Slot.index && m_Slot.generation == o.m_Slot.generation;
+    }
     bool operator==(const T* p) const { return Get() == p; }
 
 private:

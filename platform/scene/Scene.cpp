@@ -7,12 +7,19 @@ namespace vigil
 
 Scene::Scene(Runtime* runtime) : m_Runtime(runtime) {}
 
-Scene::~Scene()
+Scene::~Scene() { Clear(); }
+
+void Scene::Clear()
 {
     // Unloading: every object is disabled and destroyed, so components release what they hold.
-    for (SceneObject* root : m_Roots)
-        Destroy(*root);
-    FlushDestroyed();
+    // Handlers may make new objects while this runs; go on until none is left.
+    while (!m_Roots.empty())
+    {
+        const std::vector<SceneObject*> roots = m_Roots;
+        for (SceneObject* root : roots)
+            Destroy(*root);
+        FlushDestroyed();
+    }
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
@@ -27,6 +34,8 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
         object.m_Parent = parent;
         parent->m_Children.push_back(&object);
         object.m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
+        if (IsBeingDestroyed(*parent))
+            object.m_DestroyRequested = object.m_Dying = true;
     }
     else
     {
@@ -71,7 +80,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
         }
     };
 
-    SceneObject& root = CreateObject(name != nullptr ? *name : original.m_Name + " (Clone)", parent);
+    // Made as a root and parented at the end: a parent inside the original must not be copied into itself.
+    SceneObject& root = CreateObject(name != nullptr ? *name : original.m_Name + " (Clone)", nullptr);
     root.m_ActiveSelf = false;
     root.m_ActiveInHierarchy = false;
     if (parent != nullptr)
@@ -86,6 +96,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
     }
     Copy::Contents(original, root);
     Copy::Children(*this, original, root);
+    if (parent != nullptr && &parent->GetScene() == this)
+        root.SetParent(parent, false);
     root.MarkTransformDirty();
     root.SetActive(original.m_ActiveSelf);
     return root;
@@ -109,15 +121,15 @@ void Scene::Destroy(Component& component)
 
 void Scene::FlushDestroyed()
 {
-    std::vector<Component*> components;
-    std::vector<SceneObject*> objects;
+    if (m_DestroyComponents.empty() && m_DestroyObjects.empty())
+        return;
+    std::vector<Component*>& components = m_FlushComponents;
+    std::vector<SceneObject*>& objects = m_FlushObjects;
     // OnDestroy handlers may destroy more: repeat until nothing is pending.
     while (!m_DestroyComponents.empty() || !m_DestroyObjects.empty())
     {
         components.swap(m_DestroyComponents);
-        m_DestroyComponents.clear();
         objects.swap(m_DestroyObjects);
-        m_DestroyObjects.clear();
 
         for (Component* c : components)
             if (!c->m_Object->m_DestroyRequested)
@@ -147,8 +159,11 @@ void Scene::CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& 
 void Scene::DestroyComponentNow(Component& c)
 {
     SetLive(c, false);
-    if (c.m_Created)
+    if (c.m_Created && !c.m_DestroyCalled)
+    {
+        c.m_DestroyCalled = true;
         c.OnDestroy();
+    }
     SceneObject& owner = *c.m_Object;
     m_Life.Release(c.m_LifeSlot);
     for (std::size_t i = 0; i < owner.m_Components.size(); ++i)
@@ -165,27 +180,38 @@ void Scene::DestroyComponentNow(Component& c)
 
 void Scene::DestroyNow(SceneObject& object)
 {
-    // Disable the whole subtree first (OnDisable), then OnDestroy everywhere, then free.
+    // Disable the whole subtree first (OnDisable), then OnDestroy everywhere, then free. The subtree is
+    // marked before any handler runs, so a handler that destroys, reparents or creates objects in it
+    // cannot queue work on memory freed here.
     object.m_ActiveSelf = false;
     object.RefreshActiveInHierarchy();
-    std::vector<SceneObject*> order;
+    std::vector<SceneObject*>& order = m_DestroyOrder;
+    order.clear();
     CollectDestroyOrder(object, order);
     for (SceneObject* o : order)
     {
         o->m_DestroyRequested = true;
+        o->m_Dying = true;
+        for (auto& c : o->m_Components)
+            c->m_DestroyRequested = true;
+    }
+    for (std::size_t k = 0; k < order.size(); ++k)
+    {
+        SceneObject* o = order[k];
         for (std::size_t i = 0; i < o->m_Components.size(); ++i)
         {
             Component& c = *o->m_Components[i];
             SetLive(c, false); // in case a disable handler re-enabled something
-            if (c.m_Created && !c.m_DestroyRequested)
+            if (c.m_Created && !c.m_DestroyCalled)
             {
-                c.m_DestroyRequested = true;
+                c.m_DestroyCalled = true;
                 c.OnDestroy();
             }
-            c.m_DestroyRequested = true;
         }
     }
-    // Detach from the hierarchy, then drop references and memory.
+    // Handlers may have added children to the subtree (marked as dying when made): free them too.
+    order.clear();
+    CollectDestroyOrder(object, order);
     auto& siblings = object.m_Parent != nullptr ? object.m_Parent->m_Children : m_Roots;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
     object.m_Parent = nullptr;
@@ -200,6 +226,15 @@ void Scene::DestroyNow(SceneObject& object)
     }
     for (SceneObject* o : order)
         TakeObject(*o).reset();
+    order.clear();
+}
+
+bool Scene::IsBeingDestroyed(const SceneObject& object) const
+{
+    for (const SceneObject* o = &object; o != nullptr; o = o->m_Parent)
+        if (o->m_Dying)
+            return true;
+    return false;
 }
 
 std::unique_ptr<SceneObject> Scene::TakeObject(SceneObject& object)
@@ -215,45 +250,51 @@ std::unique_ptr<SceneObject> Scene::TakeObject(SceneObject& object)
     return owned;
 }
 
-SceneObject* Scene::Find(const std::string& name, bool includeInactive) const
+namespace
 {
-    std::vector<const SceneObject*> stack(m_Roots.rbegin(), m_Roots.rend());
-    while (!stack.empty())
+// Depth-first, in hierarchy order, without heap allocation (these run from graphs every frame).
+template <typename Match>
+SceneObject* SearchTree(const std::vector<SceneObject*>& level, bool includeInactive, const Match& match)
+{
+    for (SceneObject* o : level)
     {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!includeInactive && !o->m_ActiveInHierarchy)
+        if (!includeInactive && !o->IsActiveInHierarchy())
             continue;
-        if (o->m_Name == name && !o->m_DestroyRequested)
-            return const_cast<SceneObject*>(o);
-        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
-            stack.push_back(*it);
+        if (!o->IsDestroyed() && match(*o))
+            return o;
+        if (SceneObject* found = SearchTree(o->GetChildren(), includeInactive, match))
+            return found;
     }
     return nullptr;
 }
 
+void CollectTree(const std::vector<SceneObject*>& level, const std::string& tag, std::vector<SceneObject*>& out)
+{
+    for (SceneObject* o : level)
+    {
+        if (!o->IsActiveInHierarchy())
+            continue;
+        if (!o->IsDestroyed() && o->GetTag() == tag)
+            out.push_back(o);
+        CollectTree(o->GetChildren(), tag, out);
+    }
+}
+} // namespace
+
+SceneObject* Scene::Find(const std::string& name, bool includeInactive) const
+{
+    return SearchTree(m_Roots, includeInactive, [&](const SceneObject& o) { return o.GetName() == name; });
+}
+
 SceneObject* Scene::FindWithTag(const std::string& tag) const
 {
-    std::vector<SceneObject*> all;
-    FindAllWithTag(tag, all);
-    return all.empty() ? nullptr : all.front();
+    return SearchTree(m_Roots, false, [&](const SceneObject& o) { return o.GetTag() == tag; });
 }
 
 void Scene::FindAllWithTag(const std::string& tag, std::vector<SceneObject*>& out) const
 {
     out.clear();
-    std::vector<const SceneObject*> stack(m_Roots.rbegin(), m_Roots.rend());
-    while (!stack.empty())
-    {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->m_ActiveInHierarchy)
-            continue;
-        if (o->m_Tag == tag && !o->m_DestroyRequested)
-            out.push_back(const_cast<SceneObject*>(o));
-        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
-            stack.push_back(*it);
-    }
+    CollectTree(m_Roots, tag, out);
 }
 
 void Scene::SetLive(Component& c, bool live)

@@ -41,6 +41,10 @@ public:
     void Destroy(Component& component);
     // Destroys everything marked so far: disable, then OnDestroy, then free.
     void FlushDestroyed();
+    // Whether the object or an ancestor is being freed right now (inside FlushDestroyed).
+    bool IsBeingDestroyed(const SceneObject& object) const;
+    // Destroys every object at once (an unload); the scene stays usable.
+    void Clear();
 
     // Root objects in creation order.
     const std::vector<SceneObject*>& GetRoots() const { return m_Roots; }
@@ -86,6 +90,9 @@ private:
 
     std::vector<SceneObject*> m_DestroyObjects;
     std::vector<Component*> m_DestroyComponents;
+    std::vector<SceneObject*> m_FlushObjects; // scratch of FlushDestroyed and DestroyNow, kept warm
+    std::vector<Component*> m_FlushComponents;
+    std::vector<SceneObject*> m_DestroyOrder;
     std::uint64_t m_TransformEpoch = 1;
 };
 

@@ -56,9 +56,12 @@ void SceneObject::RefreshActiveInHierarchy()
         else
             m_Scene->SetLive(c, false);
     }
-    const std::size_t childCount = m_Children.size();
-    for (std::size_t i = 0; i < childCount && i < m_Children.size(); ++i)
-        m_Children[i]->RefreshActiveInHierarchy();
+    // A child's handlers may reparent it or its siblings: walk a copy, and skip any child that has
+    // left this object meanwhile (it was refreshed by its reparenting).
+    const std::vector<SceneObject*> children = m_Children;
+    for (SceneObject* child : children)
+        if (child->m_Parent == this)
+            child->RefreshActiveInHierarchy();
 }
 
 void SceneObject::StartComponent(Component& c)
@@ -115,6 +118,9 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorld)
     if (parent == m_Parent)
         return true;
     if (parent != nullptr && (parent->IsChildOf(*this) || &parent->GetScene() != m_Scene))
+        return false;
+    // Objects on their way out stay where they are, so their subtree is freed whole.
+    if (m_Scene->IsBeingDestroyed(*this) || (parent != nullptr && m_Scene->IsBeingDestroyed(*parent)))
         return false;
     const Vec3 worldPosition = GetPosition();
     const Quat worldRotation = GetRotation();

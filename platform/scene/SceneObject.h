@@ -57,7 +57,8 @@ public:
     bool IsChildOf(const SceneObject& other) const;
     SceneObject& GetRoot();
     // Reparents; with keepWorld the world transform stays where it was. A parent that is this object
-    // or one of its descendants is refused (returns false).
+    // or one of its descendants is refused (returns false), and so is any move of or under an object
+    // that is being destroyed.
     bool SetParent(SceneObject* parent, bool keepWorld = true);
     std::size_t GetSiblingIndex() const;
     void SetSiblingIndex(std::size_t index);
@@ -148,6 +149,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
     bool m_DestroyRequested = false;
+    bool m_Dying = false; // being freed right now
 
     SceneObject* m_Parent = nullptr;
     std::vector<SceneObject*> m_Children;

@@ -44,6 +44,14 @@ public:
     ClockMode m_Time = ClockMode::GameTime;
     bool m_IsPlayer = false;
 
+    Actor() = default;
+    // A copy takes the settings, not an order in progress.
+    Actor(const Actor& other)
+        : Component(other), m_Height(other.m_Height), m_Radius(other.m_Radius), m_Speed(other.m_Speed),
+          m_AngularSpeed(other.m_AngularSpeed), m_Time(other.m_Time), m_IsPlayer(other.m_IsPlayer)
+    {
+    }
+
     void Describe(FieldVisitor& v) override
     {
         v("m_Height", m_Height);

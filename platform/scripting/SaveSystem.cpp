@@ -173,7 +173,7 @@ bool SaveSystem::Save(const std::filesystem::path& file)
     const std::filesystem::path temp = file.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << root.dump(2) << '\n';
+        out << root.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         out.flush();
         if (!out)
         {

@@ -3,6 +3,8 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 
+#include <utility>
+
 namespace vigil
 {
 
@@ -62,6 +64,15 @@ void ScriptTrigger::OnDisable()
 {
     if (m_TriggerEvent)
         m_TriggerEvent->OnDisabled(*this);
+    StopRunning();
+}
+
+void ScriptTrigger::OnDestroy() { StopRunning(); }
+
+void ScriptTrigger::StopRunning()
+{
+    if (m_Running != 0)
+        GetRuntime().GetRoutines().Stop(std::exchange(m_Running, 0));
 }
 
 } // namespace vigil

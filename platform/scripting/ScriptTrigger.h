@@ -1,7 +1,8 @@
 #pragma once
 // A graph placed on a scene object: an event decides when it fires; when it fires and its conditions
 // pass, its instructions run as one routine owned by the object. One run at a time: a firing while a
-// run is going on is ignored.
+// run is going on is ignored. Disabling or destroying the trigger ends its run (the run walks the
+// trigger's own instruction list).
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -17,6 +18,14 @@ public:
     NodeBox<EventNode> m_TriggerEvent;
     ConditionSet m_Conditions;
     InstructionSequence m_Instructions;
+
+    ScriptTrigger() = default;
+    // A copy takes the graph, not a run in progress.
+    ScriptTrigger(const ScriptTrigger& other)
+        : Component(other), m_TriggerEvent(other.m_TriggerEvent), m_Conditions(other.m_Conditions),
+          m_Instructions(other.m_Instructions)
+    {
+    }
 
     void Describe(FieldVisitor& v) override
     {
@@ -40,8 +49,11 @@ protected:
     void OnStart() override;
     void OnUpdate() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    void StopRunning();
+
     RoutineId m_Running = 0;
 };
 

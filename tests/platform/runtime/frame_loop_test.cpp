@@ -154,3 +154,63 @@ TEST(RandomGenerator, SameSeedSameSequenceAndRangesHold)
 
 } // namespace
 } // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+class UnscaledStepProbe : public Component
+{
+public:
+    std::vector<double> unscaled;
+
+protected:
+    void OnPhysicsStep() override { unscaled.push_back(GetRuntime().GetTime().GetUnscaledTime()); }
+};
+
+TEST(FrameLoopClocks, TheStepsUnscaledClockKeepsUpAfterAPauseAndAHitch)
+{
+    Runtime runtime;
+    auto& probe = runtime.GetScene().CreateObject("p").AddComponent<UnscaledStepProbe>();
+    runtime.GetTime().SetTimeScale(0.0);
+    runtime.Simulate(10.0, 0.02);
+    runtime.GetTime().SetTimeScale(1.0);
+    runtime.Advance(0.02);
+    ASSERT_EQ(probe.unscaled.size(), 1u);
+    EXPECT_NEAR(probe.unscaled.back(), 10.02, 1e-9);
+    runtime.Advance(1.0); // a hitch: the capped steps read times within this frame
+    EXPECT_GE(probe.unscaled.back(), 10.02);
+    EXPECT_LE(probe.unscaled.back(), 11.02 + 1e-9);
+    runtime.Advance(0.02);
+    EXPECT_NEAR(probe.unscaled.back(), 11.04, 1e-9);
+}
+
+// Reaches the scene through its runtime while the runtime shuts down.
+class Teardown : public Component
+{
+public:
+    int* reached = nullptr;
+
+protected:
+    void OnDestroy() override
+    {
+        // Everything is going at once, so the other object already reads as destroyed.
+        if (GetRuntime().GetScene().Find("other", true) == nullptr)
+            ++*reached;
+    }
+};
+
+TEST(FrameLoopClocks, ComponentsReachTheSceneWhileTheRuntimeShutsDown)
+{
+    int reached = 0;
+    {
+        Runtime runtime;
+        runtime.GetScene().CreateObject("other");
+        runtime.GetScene().CreateObject("t").AddComponent<Teardown>().reached = &reached;
+    }
+    EXPECT_EQ(reached, 1);
+}
+
+} // namespace
+} // namespace vigil

@@ -77,6 +77,15 @@ TEST_F(SpatialIndexTest, EntriesThatMoveAreFoundWhereTheyAreNow)
     EXPECT_NE(std::find(results.begin(), results.end(), &walker), results.end());
 }
 
+TEST_F(SpatialIndexTest, EveryCellCountsIncludingTheOneBelowTheOrigin)
+{
+    // Cell (-1, -1) packs to the all-ones key; it must not read as an empty slot.
+    Marker& corner = Add("corner", {-2, 0, -2});
+    Add("elsewhere", {9, 0, 9});
+    index.Find({-2, 0, -2}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&corner}));
+}
+
 TEST_F(SpatialIndexTest, RemoveAndReinsert)
 {
     Marker& a = Add("a", {0, 0, 0});

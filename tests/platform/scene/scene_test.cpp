@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,121 @@ TEST(SceneObject, LayersAreClampedToThirtyTwo)
     EXPECT_EQ(o.GetLayer(), 31);
     o.SetLayer(-1);
     EXPECT_EQ(o.GetLayer(), 0);
+}
+
+} // namespace
+} // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+// Runs a handler when destroyed or disabled.
+class Hook : public Component
+{
+public:
+    std::function<void(Hook&)> onDestroy;
+    std::function<void(Hook&)> onEnable;
+    int destroyed = 0;
+
+protected:
+    void OnEnable() override
+    {
+        if (onEnable)
+            onEnable(*this);
+    }
+    void OnDestroy() override
+    {
+        ++destroyed;
+        if (onDestroy)
+            onDestroy(*this);
+    }
+};
+
+TEST(Destruction, HandlersMayDestroyCreateAndReparentInsideTheDyingSubtree)
+{
+    Scene scene;
+    SceneObject& parent = scene.CreateObject("parent");
+    SceneObject& child = scene.CreateObject("child", &parent);
+    SceneObject& outsider = scene.CreateObject("outsider");
+    Hook& later = child.AddComponent<Hook>();
+    Ref<SceneObject> debris;
+    bool reparented = true;
+    parent.AddComponent<Hook>().onDestroy = [&](Hook& h) {
+        h.GetScene().Destroy(child);                   // already going: ignored
+        h.GetScene().Destroy(later);                   // likewise
+        debris = &h.GetScene().CreateObject("debris", &h.GetObject()); // made inside: goes too
+        reparented = child.SetParent(&outsider);       // refused while dying
+    };
+    scene.Destroy(parent);
+    scene.FlushDestroyed();
+    EXPECT_FALSE(reparented);
+    EXPECT_FALSE(debris);
+    EXPECT_EQ(scene.GetObjectCount(), 1u);
+    EXPECT_EQ(scene.GetRoots(), (std::vector<SceneObject*>{&outsider}));
+}
+
+TEST(Destruction, AComponentAndItsObjectDestroyedInOneFrameGetOneOnDestroy)
+{
+    Scene scene;
+    SceneObject& o = scene.CreateObject("o");
+    int calls = 0;
+    o.AddComponent<Hook>().onDestroy = [&](Hook&) { ++calls; };
+    scene.Destroy(*o.GetComponent<Hook>());
+    scene.Destroy(o);
+    scene.FlushDestroyed();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Destruction, UnloadingAScenePassesThroughHandlersThatDestroyChildren)
+{
+    int calls = 0;
+    {
+        Scene scene;
+        SceneObject& parent = scene.CreateObject("parent");
+        SceneObject& child = scene.CreateObject("child", &parent);
+        parent.AddComponent<Hook>().onDestroy = [&](Hook& h) {
+            ++calls;
+            h.GetScene().Destroy(child);
+        };
+        child.AddComponent<Hook>().onDestroy = [&](Hook&) { ++calls; };
+    }
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Templates, InstantiatingUnderTheOriginalDoesNotCopyTheCopy)
+{
+    Scene scene;
+    SceneObject& o = scene.CreateObject("o");
+    scene.CreateObject("leaf", &o);
+    SceneObject& copy = scene.Instantiate(o, &o);
+    EXPECT_EQ(copy.GetParent(), &o);
+    EXPECT_EQ(copy.GetChildCount(), 1u);
+    EXPECT_EQ(o.GetChildCount(), 2u);
+}
+
+TEST(Activation, AChildThatReparentsItselfDoesNotStopItsSiblingsFromStarting)
+{
+    Scene scene;
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.SetActive(false);
+    SceneObject& first = scene.CreateObject("first", &parent);
+    SceneObject& second = scene.CreateObject("second", &parent);
+    first.AddComponent<Hook>().onEnable = [&](Hook& h) { h.GetObject().SetParent(nullptr); };
+    Hook& secondHook = second.AddComponent<Hook>();
+    parent.SetActive(true);
+    EXPECT_TRUE(secondHook.IsActiveAndEnabled());
+    EXPECT_EQ(first.GetParent(), nullptr);
+}
+
+TEST(WeakReferences, EqualOnlyForTheSameLife)
+{
+    Scene scene;
+    SceneObject& a = scene.CreateObject("a");
+    SceneObject& b = scene.CreateObject("b");
+    EXPECT_EQ(Ref<SceneObject>(a), Ref<SceneObject>(a));
+    EXPECT_FALSE(Ref<SceneObject>(a) == Ref<SceneObject>(b));
 }
 
 } // namespace

@@ -153,3 +153,25 @@ TEST_F(Graphs, ARunningTriggerIgnoresFiringAndStopsWithItsObject)
 
 } // namespace
 } // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+TEST_F(Graphs, DestroyingARunningTriggerEndsItsRunAndCopiesStartFresh)
+{
+    ScriptTrigger& trigger = Trigger(std::make_unique<EventOnStart>(), [&](ScriptTrigger& t) {
+        t.m_Instructions.Add(std::make_unique<NoteInstruction>(&log, "slow", 5));
+    });
+    runtime.Advance(0.1);
+    ASSERT_TRUE(trigger.IsExecuting());
+    SceneObject& copy = runtime.GetScene().Instantiate(holder); // copied mid-run: the copy runs on its own
+    runtime.GetScene().Destroy(trigger);
+    runtime.Simulate(1.0, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"slow start@1", "slow start@2", "slow end@7"}));
+    EXPECT_NE(copy.GetComponent<ScriptTrigger>(), nullptr);
+}
+
+} // namespace
+} // namespace vigil
