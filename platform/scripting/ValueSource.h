@@ -27,28 +27,37 @@ public:
     virtual std::unique_ptr<ValueKind> Clone() const = 0;
 };
 
-template <typename V>
-class ValueSource
+// The designer's choice of kind for one setting; shared by sources and targets.
+template <typename K, typename Derived>
+class KindSetting
 {
 public:
-    using Value = V;
-    using Kind = ValueKind<V>;
+    using Kind = K;
 
-    ValueSource() = default;
-    explicit ValueSource(std::unique_ptr<Kind> kind) : m_Kind(std::move(kind)) {}
-    template <typename K, typename... A>
-    static ValueSource Make(A&&... args)
+    KindSetting() = default;
+    explicit KindSetting(std::unique_ptr<Kind> kind) : m_Kind(std::move(kind)) {}
+    template <typename Concrete, typename... A>
+    static Derived Make(A&&... args)
     {
-        return ValueSource(std::make_unique<K>(std::forward<A>(args)...));
+        return Derived(std::make_unique<Concrete>(std::forward<A>(args)...));
     }
 
-    V Get(const ScriptArgs& args) const { return m_Kind ? m_Kind->Get(args) : V{}; }
     std::string ToString() const { return m_Kind ? m_Kind->DisplayText() : std::string("(none)"); }
     Kind* GetKind() const { return m_Kind.Get(); }
     void SetKind(std::unique_ptr<Kind> kind) { m_Kind.Reset(std::move(kind)); }
 
-private:
+protected:
     NodeBox<Kind> m_Kind;
+};
+
+template <typename V>
+class ValueSource : public KindSetting<ValueKind<V>, ValueSource<V>>
+{
+public:
+    using Value = V;
+    using KindSetting<ValueKind<V>, ValueSource<V>>::KindSetting;
+
+    V Get(const ScriptArgs& args) const { return this->m_Kind ? this->m_Kind->Get(args) : V{}; }
 };
 
 using NumberSource = ValueSource<double>;
@@ -77,32 +86,18 @@ public:
 };
 
 template <typename V>
-class ValueTarget
+class ValueTarget : public KindSetting<TargetKind<V>, ValueTarget<V>>
 {
 public:
     using Value = V;
-    using Kind = TargetKind<V>;
-
-    ValueTarget() = default;
-    explicit ValueTarget(std::unique_ptr<Kind> kind) : m_Kind(std::move(kind)) {}
-    template <typename K, typename... A>
-    static ValueTarget Make(A&&... args)
-    {
-        return ValueTarget(std::make_unique<K>(std::forward<A>(args)...));
-    }
+    using KindSetting<TargetKind<V>, ValueTarget<V>>::KindSetting;
 
     void Set(const ScriptArgs& args, const V& value) const
     {
-        if (m_Kind)
-            m_Kind->Set(args, value);
+        if (this->m_Kind)
+            this->m_Kind->Set(args, value);
     }
-    std::optional<V> Read(const ScriptArgs& args) const { return m_Kind ? m_Kind->Read(args) : std::nullopt; }
-    std::string ToString() const { return m_Kind ? m_Kind->DisplayText() : std::string("(none)"); }
-    Kind* GetKind() const { return m_Kind.Get(); }
-    void SetKind(std::unique_ptr<Kind> kind) { m_Kind.Reset(std::move(kind)); }
-
-private:
-    NodeBox<Kind> m_Kind;
+    std::optional<V> Read(const ScriptArgs& args) const { return this->m_Kind ? this->m_Kind->Read(args) : std::nullopt; }
 };
 
 using NumberTarget = ValueTarget<double>;
