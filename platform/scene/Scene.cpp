@@ -34,8 +34,12 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
         object.m_Parent = parent;
         parent->m_Children.push_back(&object);
         object.m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
+        // A child made under an object on its way out goes with it.
         if (IsBeingDestroyed(*parent))
-            object.m_DestroyRequested = object.m_Dying = true;
+        {
+            object.m_DestroyRequested = true;
+            object.m_Dying = parent->m_Dying;
+        }
     }
     else
     {
@@ -212,6 +216,9 @@ void Scene::DestroyNow(SceneObject& object)
     // Handlers may have added children to the subtree (marked as dying when made): free them too.
     order.clear();
     CollectDestroyOrder(object, order);
+    // Requests made earlier in this flush for things inside this subtree would point at freed memory.
+    std::erase_if(m_DestroyObjects, [](SceneObject* o) { return o->m_Dying; });
+    std::erase_if(m_DestroyComponents, [](Component* c) { return c->m_Object->m_Dying; });
     auto& siblings = object.m_Parent != nullptr ? object.m_Parent->m_Children : m_Roots;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
     object.m_Parent = nullptr;
@@ -232,7 +239,7 @@ void Scene::DestroyNow(SceneObject& object)
 bool Scene::IsBeingDestroyed(const SceneObject& object) const
 {
     for (const SceneObject* o = &object; o != nullptr; o = o->m_Parent)
-        if (o->m_Dying)
+        if (o->m_DestroyRequested)
             return true;
     return false;
 }

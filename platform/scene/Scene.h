@@ -41,7 +41,7 @@ public:
     void Destroy(Component& component);
     // Destroys everything marked so far: disable, then OnDestroy, then free.
     void FlushDestroyed();
-    // Whether the object or an ancestor is being freed right now (inside FlushDestroyed).
+    // Whether the object or an ancestor has been marked for destruction (pending or being freed).
     bool IsBeingDestroyed(const SceneObject& object) const;
     // Destroys every object at once (an unload); the scene stays usable.
     void Clear();

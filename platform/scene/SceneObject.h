@@ -58,7 +58,7 @@ public:
     SceneObject& GetRoot();
     // Reparents; with keepWorld the world transform stays where it was. A parent that is this object
     // or one of its descendants is refused (returns false), and so is any move of or under an object
-    // that is being destroyed.
+    // marked for destruction: a subtree on its way out is freed whole.
     bool SetParent(SceneObject* parent, bool keepWorld = true);
     std::size_t GetSiblingIndex() const;
     void SetSiblingIndex(std::size_t index);

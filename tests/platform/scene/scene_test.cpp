@@ -379,6 +379,28 @@ TEST(Destruction, HandlersMayDestroyCreateAndReparentInsideTheDyingSubtree)
     EXPECT_EQ(scene.GetRoots(), (std::vector<SceneObject*>{&outsider}));
 }
 
+TEST(Destruction, RequestsForAnotherDoomedSubtreeMadeDuringTheFlushAreDropped)
+{
+    Scene scene;
+    SceneObject& a = scene.CreateObject("a");
+    SceneObject& b = scene.CreateObject("b");
+    SceneObject& x = scene.CreateObject("x", &b);
+    Hook& onB = b.AddComponent<Hook>();
+    Hook& onX = x.AddComponent<Hook>();
+    bool moved = true;
+    a.AddComponent<Hook>().onDestroy = [&](Hook& h) {
+        h.GetScene().Destroy(x);    // inside b, which goes later in the same flush
+        h.GetScene().Destroy(onB);
+        moved = x.SetParent(nullptr); // refused: x's parent is on its way out
+    };
+    scene.Destroy(a);
+    scene.Destroy(b);
+    scene.FlushDestroyed();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(scene.GetObjectCount(), 0u);
+    (void)onX;
+}
+
 TEST(Destruction, AComponentAndItsObjectDestroyedInOneFrameGetOneOnDestroy)
 {
     Scene scene;
