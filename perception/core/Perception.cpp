@@ -24,15 +24,15 @@ Perception::Perception(const Perception& other)
 
 ClockMode Perception::Clock() const
 {
-    // The Actor is looked up again only when the object's components changed.
+    // The Actor is looked up again only when the object's components changed; until then the
+    // pointer is known to be alive (destroying a component changes the version).
     const SceneObject& object = GetObject();
     if (m_ActorVersion != object.GetComponentVersion())
     {
         m_ActorVersion = object.GetComponentVersion();
         m_Actor = object.GetComponent<Actor>();
     }
-    const Actor* actor = m_Actor.Get();
-    return actor != nullptr ? actor->m_Time : ClockMode::GameTime;
+    return m_Actor != nullptr ? m_Actor->m_Time : ClockMode::GameTime;
 }
 
 float Perception::Time() const { return static_cast<float>(GetRuntime().GetTime().Now(Clock())); }

@@ -158,7 +158,7 @@ private:
     Cortex m_Cortex;
     ScriptArgs m_Args;
     Ref<SceneObject> m_LastNoticedEvidence;
-    mutable Ref<Actor> m_Actor;
+    mutable const Actor* m_Actor = nullptr;
     mutable std::uint64_t m_ActorVersion = 0; // the object's component version m_Actor was found at
     EventConnection m_OnTrack = 0;
     EventConnection m_OnUntrack = 0;
