@@ -57,6 +57,8 @@ void BM_PerceptionFrame(benchmark::State& state)
     world.runtime.Simulate(1.5, 1.0 / 60.0); // past the forget delay: levels are falling
 
     constexpr double FRAME = 1.0 / 60.0;
+    if (bench::Allocations() == 0)
+        state.SkipWithError("the allocation counter is not linked: setup made no allocation");
     std::size_t frames = 0;
     std::size_t allocations = 0;
     std::size_t eventsInFrames = 0;

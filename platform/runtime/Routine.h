@@ -13,6 +13,7 @@
 // once per frame, after the components' frame tick. A waiting routine keeps the innermost suspended
 // coroutine; the outer ones continue when it finishes (symmetric transfer, no stack growth).
 #include "platform/runtime/ClockMode.h"
+#include "platform/runtime/FramePool.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 
@@ -39,6 +40,10 @@ public:
         std::coroutine_handle<> continuation;
         RoutineState* routine = nullptr;
         std::exception_ptr error;
+
+        // Frames come from a pool: graphs start routines every frame.
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* block, std::size_t size) noexcept { FramePool::Free(block, size); }
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -25,13 +25,11 @@ bool ScriptTrigger::Execute(SceneObject* target)
     if (Trace* trace = Tracing(runtime))
         trace->Record(&self, "TriggerRun", {{"target", TraceName(args.GetTarget())}});
     EventStartRunning.Raise(args.GetTarget());
-    Ref<ScriptTrigger> self_ref(this);
-    m_Running = runtime.GetRoutines().Start(m_Instructions.Run(args), &self, [self_ref] {
-        if (ScriptTrigger* t = self_ref.Get())
-        {
-            t->m_Running = 0;
-            t->EventEndRunning.Raise();
-        }
+    // The run never outlives this trigger (disabling or destroying it stops the run), so the end
+    // handler may hold it plainly; a small capture also keeps the handler off the heap.
+    m_Running = runtime.GetRoutines().Start(m_Instructions.Run(args), &self, [this] {
+        m_Running = 0;
+        EventEndRunning.Raise();
     });
     return true;
 }
