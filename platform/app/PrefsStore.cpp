@@ -1,6 +1,7 @@
 #include "platform/app/PrefsStore.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/AtomicFile.h"
 #include "platform/app/Log.h"
 
 #include <cerrno>
@@ -394,24 +395,6 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path
     return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty())
-    {
-        const ssize_t wrote = ::write(fd, data.data(), data.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-        {
-            if (wrote == 0)
-                errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
-
 } // namespace
 
 PrefsStore::PrefsStore(std::filesystem::path path, Log& log) : m_Path(std::move(path)), m_Log(log)
@@ -424,12 +407,7 @@ std::filesystem::path PrefsStore::DefaultPath(const Application& application)
     return application.DataFolder() / "prefs.txt";
 }
 
-std::filesystem::path PrefsStore::TempPath(const std::filesystem::path& path)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    return temp;
-}
+std::filesystem::path PrefsStore::TempPath(const std::filesystem::path& path) { return AtomicTempPath(path); }
 
 void PrefsStore::Load()
 {
@@ -563,53 +541,11 @@ std::string PrefsStore::Serialize() const
 
 bool PrefsStore::Save()
 {
-    auto fail = [this](const std::string& what)
-    {
-        m_Log.Error("[Prefs] could not save " + m_Path.string() + ": " + what);
-        return false;
-    };
-
-    const std::filesystem::path folder = m_Path.has_parent_path() ? m_Path.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return fail("cannot create the folder " + folder.string() + " (" + ec.message() + ")");
-
-    // A temporary file left by an interrupted save is never read; it is simply replaced here.
-    const std::filesystem::path temp = TempPath(m_Path);
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-        return fail("cannot remove the stale " + temp.string() + " (" + ErrnoText(errno) + ")");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail("cannot create " + temp.string() + " (" + ErrnoText(errno) + ")");
-
-    const std::string content = Serialize();
-    std::string problem;
-    if (!WriteAll(fd, content))
-        problem = "cannot write " + temp.string() + " (" + ErrnoText(errno) + ")";
-    else if (::fsync(fd) != 0)
-        problem = "cannot sync " + temp.string() + " (" + ErrnoText(errno) + ")";
-    if (::close(fd) != 0 && problem.empty())
-        problem = "cannot close " + temp.string() + " (" + ErrnoText(errno) + ")";
-    if (problem.empty() && ::rename(temp.c_str(), m_Path.c_str()) != 0)
-        problem = "cannot rename " + temp.string() + " over it (" + ErrnoText(errno) + ")";
-    if (!problem.empty())
-    {
-        ::unlink(temp.c_str());
-        return fail(problem);
-    }
-
-    // The rename is durable only once the folder itself is synced. Some file systems cannot sync a
-    // folder (EINVAL); the file is already in place there, so that is not a failure.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return fail("cannot open the folder to sync it (" + ErrnoText(errno) + ")");
-    const int synced = ::fsync(dir);
-    const int syncError = errno;
-    ::close(dir);
-    if (synced != 0 && syncError != EINVAL && syncError != ENOTSUP)
-        return fail("cannot sync the folder (" + ErrnoText(syncError) + ")");
-    return true;
+    std::string error;
+    if (WriteFileAtomically(m_Path, Serialize(), &error))
+        return true;
+    m_Log.Error("[Prefs] could not save " + m_Path.string() + ": " + error);
+    return false;
 }
 
 } // namespace vigil

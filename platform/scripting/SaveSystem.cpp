@@ -1,13 +1,12 @@
 #include "platform/scripting/SaveSystem.h"
 
+#include "platform/app/AtomicFile.h"
 #include "platform/runtime/Runtime.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace vigil
 {
@@ -166,32 +165,10 @@ bool SaveSystem::Save(const std::filesystem::path& file)
         }
     }
 
-    // Write aside, flush to disk, then rename over the old file.
-    std::error_code ec;
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.string() + ".tmp";
+    std::string error;
+    if (!WriteFileAtomically(file, root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error))
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << root.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-        out.flush();
-        if (!out)
-        {
-            m_Runtime.GetLog().Error("[SaveSystem] cannot write the save file " + temp.string());
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    if (FILE* f = std::fopen(temp.c_str(), "rb"))
-    {
-        ::fsync(fileno(f));
-        std::fclose(f);
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec)
-    {
-        m_Runtime.GetLog().Error("[SaveSystem] cannot replace the save file " + file.string() + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+        m_Runtime.GetLog().Error("[SaveSystem] cannot write the save file " + file.string() + ": " + error);
         return false;
     }
     return true;
