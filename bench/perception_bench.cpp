@@ -1,6 +1,6 @@
 // The cost of one frame of perception: 1,000 perceptions each tracking 4 targets, no sensors.
 // Half of the levels are decaying (forgetting runs and raises level events), half are held at Aware.
-#include "AllocationCounter.h"
+#include "FrameMeter.h"
 
 #include "perception/core/Perception.h"
 #include "platform/runtime/Runtime.h"
@@ -57,29 +57,22 @@ void BM_PerceptionFrame(benchmark::State& state)
     world.runtime.Simulate(1.5, 1.0 / 60.0); // past the forget delay: levels are falling
 
     constexpr double FRAME = 1.0 / 60.0;
-    if (bench::Allocations() == 0)
-        state.SkipWithError("the allocation counter is not linked: setup made no allocation");
-    std::size_t frames = 0;
-    std::size_t allocations = 0;
     std::size_t eventsInFrames = 0;
+    bench::FrameMeter meter(state);
     for (auto _ : state)
     {
-        if (frames % 60 == 0)
+        if (meter.Frames() % 60 == 0)
         {
             state.PauseTiming();
             world.Raise(); // keep the levels from reaching 0
             world.runtime.Simulate(1.1, FRAME);
             state.ResumeTiming();
         }
-        const std::size_t before = bench::Allocations();
         const std::size_t eventsBefore = levelEvents;
-        world.runtime.Advance(FRAME);
-        allocations += bench::Allocations() - before;
+        meter.Advance(world.runtime, FRAME);
         eventsInFrames += levelEvents - eventsBefore;
-        ++frames;
     }
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
-    state.counters["level_events_per_frame"] = benchmark::Counter(static_cast<double>(eventsInFrames) / static_cast<double>(frames));
+    state.counters["level_events_per_frame"] = benchmark::Counter(meter.PerFrame(eventsInFrames));
 }
 BENCHMARK(BM_PerceptionFrame)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -88,16 +81,9 @@ void BM_PerceptionFrameIdle(benchmark::State& state)
 {
     World world(static_cast<int>(state.range(0)), 4);
     world.runtime.Simulate(0.5, 1.0 / 60.0);
-    std::size_t frames = 0;
-    std::size_t allocations = 0;
+    bench::FrameMeter meter(state);
     for (auto _ : state)
-    {
-        const std::size_t before = bench::Allocations();
-        world.runtime.Advance(1.0 / 60.0);
-        allocations += bench::Allocations() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+        meter.Advance(world.runtime, 1.0 / 60.0);
 }
 BENCHMARK(BM_PerceptionFrameIdle)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

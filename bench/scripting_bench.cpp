@@ -1,6 +1,6 @@
 // The cost of running graphs: 1,000 objects whose On Update graph adds to a local variable and
 // compares it every frame, as gameplay graphs do.
-#include "AllocationCounter.h"
+#include "FrameMeter.h"
 
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/BuiltinEvents.h"
@@ -39,18 +39,9 @@ void BM_UpdateGraphs(benchmark::State& state)
         });
     }
     runtime.Simulate(0.5, 1.0 / 60.0); // warm: variables exist, pools are filled
-    if (bench::Allocations() == 0)
-        state.SkipWithError("the allocation counter is not linked: setup made no allocation");
-    std::size_t frames = 0;
-    std::size_t allocations = 0;
+    bench::FrameMeter meter(state);
     for (auto _ : state)
-    {
-        const std::size_t before = bench::Allocations();
-        runtime.Advance(1.0 / 60.0);
-        allocations += bench::Allocations() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+        meter.Advance(runtime, 1.0 / 60.0);
 }
 BENCHMARK(BM_UpdateGraphs)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

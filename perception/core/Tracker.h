@@ -25,8 +25,6 @@ public:
     AwareStage GetStage() const { return GetAwareStage(m_Awareness); }
     // The tracked object, or null once it has been destroyed.
     SceneObject* GetTarget() const { return m_Target.Get(); }
-    // The object as it was tracked, alive or not (its identity stays valid as a key).
-    const Ref<SceneObject>& GetTargetRef() const { return m_Target; }
     // The identity of the tracked object, valid even after it was destroyed.
     std::int32_t GetTargetId() const { return m_TargetId; }
     Perception& GetPerception() const { return *m_Perception; }

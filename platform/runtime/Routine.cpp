@@ -110,20 +110,6 @@ void RoutineScheduler::Stop(RoutineId id)
         Compact();
 }
 
-void RoutineScheduler::StopAllOwnedBy(const SceneObject& owner)
-{
-    const bool wasInPass = std::exchange(m_InPass, true);
-    for (std::size_t i = 0; i < m_Routines.size(); ++i)
-    {
-        RoutineState& state = *m_Routines[i];
-        if (state.hasOwner && state.owner.Get() == &owner)
-            Stop(state.id);
-    }
-    m_InPass = wasInPass;
-    if (!m_InPass)
-        Compact();
-}
-
 void RoutineScheduler::StopAll()
 {
     const bool wasInPass = std::exchange(m_InPass, true);

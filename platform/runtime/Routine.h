@@ -183,7 +183,6 @@ public:
     RoutineId Start(Task task, SceneObject* owner = nullptr, std::function<void()> onFinished = {});
     // Ends a routine without resuming it (its coroutine frames are destroyed).
     void Stop(RoutineId id);
-    void StopAllOwnedBy(const SceneObject& owner);
     // Ends every routine (used when the runtime shuts down).
     void StopAll();
     bool IsRunning(RoutineId id) const;

@@ -63,7 +63,6 @@ public:
     // Index of the first equal item, or -1.
     long long IndexOf(const VariableValue& value) const;
     const std::vector<VariableValue>& Items() const { return m_Items; }
-    std::vector<VariableValue>& MutableItems() { return m_Items; }
     void NotifyChanged() { EventChange.Raise(); }
 
     Event<> EventChange;
