@@ -4,6 +4,11 @@
 #include "perception/nodes/MemoryEvidences.h"
 #include "perception/nodes/PerceptionInstructions.h"
 #include "perception/nodes/PerceptionSources.h"
+#include "perception/senses/Camouflage.h"
+#include "perception/senses/Din.h"
+#include "perception/senses/Luminance.h"
+#include "perception/senses/Obstruction.h"
+#include "perception/senses/SensorHear.h"
 #include "platform/level/ReadContext.h"
 
 namespace vigil
@@ -98,6 +103,11 @@ bool ReadSensorList(ReadContext& context, void* field)
 void RegisterPerceptionTypes(TypeRegistry& registry)
 {
     registry.Component<Perception>("Perception", ComponentRule::OnePerObject);
+    registry.Component<Obstruction>("Obstruction", ComponentRule::OnePerObject);
+    registry.Component<Camouflage>("Camouflage", ComponentRule::OnePerObject);
+    registry.Component<Luminance>("Luminance", ComponentRule::OnePerObject);
+    registry.Component<Din>("Din");
+    registry.Kind<TSensor, SensorHear>("SensorHear");
     registry.Reader(FieldTypeOf<SensorSlot>(), ReadSensorSlot);
     registry.Reader(FieldTypeOf<SensorList>(), ReadSensorList);
     registry.Enum<AwareStage>(STAGES);

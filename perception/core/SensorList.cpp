@@ -1,10 +1,11 @@
 #include "perception/core/SensorList.h"
 
+#include "perception/senses/SensorHear.h"
+
 namespace vigil
 {
 
-// The concrete senses are added to the default list as they are built.
-SensorList::SensorList() = default;
+SensorList::SensorList() { m_Sensors.emplace_back(std::make_unique<SensorHear>()); }
 
 void SensorList::Enable(Perception& perception)
 {

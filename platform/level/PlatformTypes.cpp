@@ -1,11 +1,15 @@
 #include "platform/level/PlatformTypes.h"
 
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/level/ReadContext.h"
+#include "platform/light/LightSource.h"
 #include "platform/math/EasingCurve.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsQuery.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/scripting/Actor.h"
@@ -49,6 +53,9 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<MeshCollider>("MeshCollider");
     r.Component<PhysicsBody>("PhysicsBody", ComponentRule::OnePerObject);
     r.Component<Remember>("Remember", ComponentRule::OnePerObject);
+    r.Component<LightSource>("LightSource", ComponentRule::OnePerObject);
+    r.Component<AudioSource>("AudioSource");
+    r.Component<AudioListener>("AudioListener", ComponentRule::OnePerObject);
 }
 
 void RegisterSources(TypeRegistry& r)
@@ -157,6 +164,12 @@ void RegisterEnumsAndRecords(TypeRegistry& r)
     r.Struct<LocalVariableRef>();
     r.Struct<TransitionOptions>();
     r.Struct<SmoothedFloat>();
+    r.Struct<LayerMaskOption>();
+    r.Enum<LightType>({{"Spot", LightType::Spot},
+                       {"Directional", LightType::Directional},
+                       {"Point", LightType::Point},
+                       {"Area", LightType::Area},
+                       {"Disc", LightType::Disc}});
 }
 
 // Containers whose file form is simpler than their Describe.

@@ -13,6 +13,7 @@
 // A game that runs on an engine of its own implements the protected hooks with that engine's queries
 // and installs it with Physics::SetBackend.
 #include "platform/math/Vec3.h"
+#include "platform/scene/Fields.h"
 
 #include <cstdint>
 
@@ -59,6 +60,11 @@ struct LayerMaskOption
     constexpr std::uint32_t MaskOr(std::uint32_t fallback = ALL_LAYERS) const
     {
         return m_Enabled ? static_cast<std::uint32_t>(m_Mask) : fallback;
+    }
+    void Describe(FieldVisitor& v)
+    {
+        v("m_Enabled", m_Enabled);
+        v("m_Mask", m_Mask);
     }
 };
 

@@ -124,7 +124,10 @@ TEST_F(Sensors, GetSensorSkipsDisabledButNotInactiveSensors)
 
 TEST_F(Sensors, SensorsKnowTheirPerceptionOnceEnabledAndCopiesAreDeep)
 {
-    Perception& p = Configured("Watcher", [](Perception& q) { q.m_Sensors.m_Sensors.emplace_back(std::make_unique<ProbeSensor>()); });
+    Perception& p = Configured("Watcher", [](Perception& q) {
+        q.m_Sensors.m_Sensors.clear();
+        q.m_Sensors.m_Sensors.emplace_back(std::make_unique<ProbeSensor>());
+    });
     EXPECT_EQ(p.m_Sensors.m_Sensors[0]->GetPerception(), &p);
     EXPECT_EQ(p.m_Sensors.GetPerception(), &p);
     SceneObject& copy = runtime.GetScene().Instantiate(p.GetObject());

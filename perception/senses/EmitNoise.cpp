@@ -1,0 +1,49 @@
+#include "perception/senses/EmitNoise.h"
+
+#include "perception/core/Perception.h"
+#include "perception/core/SpatialHashPerception.h"
+#include "perception/senses/HearManager.h"
+#include "perception/senses/SensorHear.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+
+namespace vigil
+{
+
+void EmitNoise(Runtime& runtime, const StimulusNoise& noise, std::vector<Perception*>& results, const SceneObject* source)
+{
+    HearManager& manager = runtime.Service<HearManager>();
+    manager.AddGizmoNoise(noise.Position(), noise.Radius());
+    if (Trace* trace = Tracing(runtime))
+    {
+        const Vec3 p = noise.Position();
+        trace->Record(source, "EmitNoise",
+                      {{"tag", noise.Tag()},
+                       {"intensity", static_cast<double>(noise.Intensity())},
+                       {"radius", static_cast<double>(noise.Radius())},
+                       {"x", static_cast<double>(p.x)},
+                       {"y", static_cast<double>(p.y)},
+                       {"z", static_cast<double>(p.z)}});
+    }
+    SpatialHashPerception::Find(runtime, noise.Position(), noise.Radius(), results);
+    // Perceptions are destroyed only between frames, so every one found is still there; one that a
+    // listener disabled meanwhile is offered the noise as found.
+    for (Perception* perception : results)
+        if (auto* hear = perception->GetSensor<SensorHear>())
+            hear->OnReceiveNoise(noise);
+}
+
+void EmitNoise(Runtime& runtime, const StimulusNoise& noise, const SceneObject* source)
+{
+    HearManager& manager = runtime.Service<HearManager>();
+    std::vector<Perception*>& results = manager.AcquireResults();
+    EmitNoise(runtime, noise, results, source);
+    manager.ReleaseResults();
+}
+
+void EmitNoise(Runtime& runtime, std::string tag, Vec3 position, float radius, float intensity, const SceneObject* source)
+{
+    EmitNoise(runtime, StimulusNoise(std::move(tag), position, radius, intensity), source);
+}
+
+} // namespace vigil

@@ -1,0 +1,126 @@
+#include "perception/senses/Luminance.h"
+
+#include "perception/senses/LuminanceManager.h"
+#include "perception/senses/Obstruction.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/scripting/BuiltinSources.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace vigil
+{
+
+namespace
+{
+constexpr const char* AREA_FAILURE = "Area lights are not Luminance types supported";
+constexpr const char* DISC_FAILURE = "Disc lights are not Luminance types supported";
+constexpr const char* TYPE_FAILURE = "Light type is out of range for Luminance";
+
+// Light settings the engine keeps non-negative; a square root of a negative would be NaN.
+float Root(float x) { return std::sqrt(std::max(x, 0.0f)); }
+} // namespace
+
+Luminance::Luminance() : m_Multiplier(ConstantNumber(1.0)) {}
+
+Luminance::Luminance(const Luminance& other)
+    : Component(other), m_Multiplier(other.m_Multiplier), m_LayerMask(other.m_LayerMask)
+{
+}
+
+void Luminance::OnCreate()
+{
+    m_Light = Ref<LightSource>(GetObject().GetComponent<LightSource>());
+    m_Args = ScriptArgs(GetObject());
+}
+
+void Luminance::OnEnable() { GetRuntime().Service<LuminanceManager>().Insert(this); }
+
+void Luminance::OnDisable()
+{
+    // Never creates the manager: when it is gone (the runtime winding down) there is nothing to leave.
+    if (auto* manager = GetRuntime().GetServices().Find<LuminanceManager>())
+        manager->Remove(this);
+}
+
+float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target,
+                         bool excludeTarget)
+{
+    // A buffer per call: an obstruction's damping setting may itself measure light.
+    std::array<RaycastHit, HITS> hits;
+    const int count = Physics::Of(GetRuntime()).RaycastAll(origin, direction, distance, hits.data(), HITS,
+                                                           static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Ignore);
+    for (int i = 0; i < count; ++i)
+    {
+        SceneObject& hitObject = hits[i].collider->GetObject();
+        if (excludeTarget && hitObject.IsChildOf(target))
+            continue;
+        auto* obstruction = hitObject.GetComponent<Obstruction>();
+        if (obstruction == nullptr)
+            return 0.0f;
+        result -= obstruction->GetSightDamp(&target);
+    }
+    return result;
+}
+
+LuminanceReading Luminance::IntensityTo(SceneObject* target)
+{
+    LightSource* light = m_Light.Get();
+    if (target == nullptr || light == nullptr || !light->IsActiveAndEnabled())
+        return {};
+    if (m_Args.GetTarget() != target)
+        m_Args.Target = Ref<SceneObject>(target);
+
+    const SceneObject& lightObject = light->GetObject();
+    const Vec3 L = lightObject.GetPosition();
+    const Vec3 T = target->GetPosition();
+    const Vec3 d = T - L;
+    float raw = 0.0f;
+    switch (light->m_Type)
+    {
+    case LightType::Spot:
+    {
+        const Vec3 forward = lightObject.GetForward();
+        const float angle = Vec3::Angle(d, forward);
+        const float outer = light->m_SpotAngle * 0.5f;
+        const float inner = light->m_InnerSpotAngle * 0.5f;
+        if (angle > outer || !(outer > std::numeric_limits<float>::denorm_min()))
+            return {};
+        // The distance along the light's axis, in its own frame.
+        const float depth = std::fabs(Vec3::Dot(d, forward));
+        if (!(light->m_Range > 0.0f) || depth > light->m_Range)
+            return {};
+        // Divided by the outer half angle, not the width of the soft band: the edge keeps some light.
+        const float falloff = angle > inner ? (angle - inner) / outer : 0.0f;
+        raw = Root((1.0f - depth / light->m_Range) * light->m_Intensity * (1.0f - falloff));
+        raw = Occlude(raw, L, d, std::max(d.Magnitude() - RAY_OFFSET, 0.0f), *target, true);
+        break;
+    }
+    case LightType::Point:
+    {
+        const float dist = d.Magnitude();
+        if (light->m_Range <= dist)
+            return {};
+        raw = Root((1.0f - dist / light->m_Range) * light->m_Intensity);
+        raw = Occlude(raw, L, d, std::max(dist - RAY_OFFSET, 0.0f), *target, true);
+        break;
+    }
+    case LightType::Directional:
+        raw = Occlude(light->m_Intensity, T, -lightObject.GetForward(), std::numeric_limits<float>::infinity(),
+                      *target, false);
+        break;
+    case LightType::Area:
+        return {0.0f, AREA_FAILURE};
+    case LightType::Disc:
+        return {0.0f, DISC_FAILURE};
+    default:
+        return {0.0f, TYPE_FAILURE};
+    }
+    return {raw * static_cast<float>(m_Multiplier.Get(m_Args)), nullptr};
+}
+
+} // namespace vigil

@@ -1,0 +1,76 @@
+#pragma once
+// Makes the light on its object count for the senses: sight reads how well lit a target is as the
+// ambient level plus each Luminance light's contribution (LuminanceManager::LuminanceAt).
+//
+// Contribution of one light at a target T, the light at L facing F:
+//   spot         0 outside half the spot angle or beyond the range along F; else
+//                sqrt((1 - depth / range) * intensity * (1 - falloff)), where falloff grows from 0 at
+//                half the inner angle by (angle - inner/2) / (outer/2)
+//   point        0 at range or beyond; else sqrt((1 - distance / range) * intensity)
+//   directional  the intensity, everywhere
+// then a ray from the light to the target (for a directional light: from the target against F)
+// meets the colliders in between: one without an Obstruction blocks the light (0), each obstruction
+// subtracts its sight damping. The result is multiplied by m_Multiplier and is not clamped.
+// Area and disc lights cannot be measured: the measurement fails.
+#include "platform/light/LightSource.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/scripting/ScriptArgs.h"
+#include "platform/scripting/ValueSource.h"
+
+#include <cstdint>
+
+namespace vigil
+{
+
+// The outcome of measuring light: a value, or the reason it could not be measured.
+struct LuminanceReading
+{
+    float value = 0.0f;
+    const char* failure = nullptr; // a fixed message; null on success
+
+    bool Ok() const { return failure == nullptr; }
+};
+
+class Luminance : public Component
+{
+public:
+    // At most this many hits of one occlusion ray are examined.
+    static constexpr int HITS = 32;
+    // The occlusion ray stops this far short of the target.
+    static constexpr float RAY_OFFSET = 0.005f;
+
+    NumberSource m_Multiplier;        // read with target = the measured object
+    std::int32_t m_LayerMask = -5;    // layers whose colliders can block this light
+
+    Luminance();
+    Luminance(const Luminance& other);
+
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_Multiplier", m_Multiplier);
+        v("m_LayerMask", m_LayerMask);
+    }
+
+    // This light's contribution at `target`: 0 for no target, no light or a light that is off.
+    LuminanceReading IntensityTo(SceneObject* target);
+
+    LightSource* GetLight() const { return m_Light.Get(); }
+    void SetLight(LightSource* light) { m_Light = Ref<LightSource>(light); }
+    const ScriptArgs& GetArgs() const { return m_Args; }
+    void SetArgs(const ScriptArgs& args) { m_Args = args; }
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    // What lies between the light and the target takes away from `result`.
+    float Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target, bool excludeTarget);
+
+    Ref<LightSource> m_Light;
+    ScriptArgs m_Args;
+};
+
+} // namespace vigil

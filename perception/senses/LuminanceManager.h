@@ -1,0 +1,63 @@
+#pragma once
+// The lights that count for the senses, and how much light reaches an object: the ambient level
+// plus every registered Luminance's contribution, summed in registration order and not clamped.
+// One runtime service: runtime.Service<LuminanceManager>().
+//
+// A measurement is cached per object for the rest of the frame while the object stays where it
+// was, so several guards looking at one player (and the HUD meter) pay for one sum. The cache is
+// emptied every TIMEOUT_CLEAR_CACHE seconds of unscaled time, which forgets destroyed objects.
+#include "perception/senses/Luminance.h"
+#include "platform/math/Vec3.h"
+#include "platform/runtime/IdMap.h"
+#include "platform/tween/IntervalScheduler.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vigil
+{
+
+class Runtime;
+class SceneObject;
+
+// One cached measurement.
+struct LuminanceData
+{
+    std::uint64_t Frame = 0; // the frame counter when measured
+    Vec3 Position;           // the object's world position then
+    float Luminance = 0.0f;
+};
+
+class LuminanceManager
+{
+public:
+    static constexpr float TIMEOUT_CLEAR_CACHE = 100.0f;
+
+    explicit LuminanceManager(Runtime& runtime);
+    LuminanceManager(const LuminanceManager&) = delete;
+    LuminanceManager& operator=(const LuminanceManager&) = delete;
+    ~LuminanceManager();
+
+    // The light at `target`. When a registered light cannot be measured the reading carries the
+    // failure, nothing is cached, and the failure is logged (once per frame).
+    LuminanceReading LuminanceAt(SceneObject* target);
+
+    // Registration by the component's identity; inserting again keeps the first place.
+    void Insert(Luminance* instance);
+    void Remove(Luminance* instance);
+    const std::vector<Luminance*>& List() const { return m_Instances; }
+
+    void ClearCache() { m_Cache.Clear(); }
+    std::size_t CacheSize() const { return m_Cache.Size(); }
+
+    float AmbientIntensity = 0.0f;
+
+private:
+    Runtime& m_Runtime;
+    std::vector<Luminance*> m_Instances; // registration order; each removes itself when disabled
+    IdMap<LuminanceData> m_Cache;        // by the measured object's identity
+    IntervalId m_ClearTimer = 0;
+    std::uint64_t m_LastFailureFrame = ~std::uint64_t{0}; // the frame a failure was last logged in
+};
+
+} // namespace vigil

@@ -1,0 +1,61 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/runtime/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vigil
+{
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Component(other), m_Clip(other.m_Clip), m_ClipLength(other.m_ClipLength), m_Volume(other.m_Volume),
+      m_Loop(other.m_Loop), m_PlayOnAwake(other.m_PlayOnAwake)
+{
+}
+
+void AudioSource::OnEnable()
+{
+    if (m_PlayOnAwake)
+        Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Play()
+{
+    if (m_Clip.empty() || !IsActiveAndEnabled())
+        return;
+    m_Playing = true;
+    m_StartTime = GetRuntime().GetTime().GetUnscaledTime();
+}
+
+void AudioSource::Stop() { m_Playing = false; }
+
+double AudioSource::Elapsed() const { return GetRuntime().GetTime().GetUnscaledTime() - m_StartTime; }
+
+bool AudioSource::IsPlaying() const
+{
+    if (!m_Playing)
+        return false;
+    return m_Loop || m_ClipLength <= 0.0f || Elapsed() < m_ClipLength;
+}
+
+float AudioSource::GetPlaybackTime() const
+{
+    if (!IsPlaying())
+        return 0.0f;
+    const double elapsed = Elapsed();
+    if (m_Loop && m_ClipLength > 0.0f)
+        return static_cast<float>(std::fmod(elapsed, static_cast<double>(m_ClipLength)));
+    return static_cast<float>(elapsed);
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    if (std::isnan(volume))
+        return;
+    m_Volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+} // namespace vigil

@@ -1,0 +1,15 @@
+#pragma once
+// The game's volume settings by kind of sound, each from 0 to 1, one runtime service:
+// runtime.Service<AudioVolumes>(). Sources that belong to a kind multiply their volume by it.
+namespace vigil
+{
+
+struct AudioVolumes
+{
+    float Master = 1.0f;
+    float Music = 1.0f;
+    float SoundEffects = 1.0f;
+    float Ambient = 1.0f; // background sounds of the level: machines, water, wind
+};
+
+} // namespace vigil
