@@ -4,8 +4,10 @@
 #include "perception/nodes/MemoryEvidences.h"
 #include "perception/nodes/PerceptionInstructions.h"
 #include "perception/nodes/PerceptionSources.h"
+#include "perception/nodes/StimulusInstructions.h"
 #include "perception/senses/Camouflage.h"
 #include "perception/senses/Din.h"
+#include "perception/senses/Evidence.h"
 #include "perception/senses/Luminance.h"
 #include "perception/senses/Obstruction.h"
 #include "perception/senses/SensorHear.h"
@@ -107,6 +109,7 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Component<Camouflage>("Camouflage", ComponentRule::OnePerObject);
     registry.Component<Luminance>("Luminance", ComponentRule::OnePerObject);
     registry.Component<Din>("Din");
+    registry.Component<Evidence>("Evidence", ComponentRule::OnePerObject);
     registry.Kind<TSensor, SensorHear>("SensorHear");
     registry.Reader(FieldTypeOf<SensorSlot>(), ReadSensorSlot);
     registry.Reader(FieldTypeOf<SensorList>(), ReadSensorList);
@@ -120,6 +123,7 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Kind<InstructionNode, InstructionPerceptionAwarenessRelay>("InstructionPerceptionAwarenessRelay");
     registry.Kind<InstructionNode, InstructionPerceptionTrack>("InstructionPerceptionTrack");
     registry.Kind<InstructionNode, InstructionPerceptionUntrack>("InstructionPerceptionUntrack");
+    registry.Kind<InstructionNode, InstructionPerceptionEmitNoise>("InstructionPerceptionEmitNoise");
 
     registry.Kind<ValueKind<SceneObject*>, GetSceneObjectPerception>("GetSceneObjectPerception");
     registry.Kind<ValueKind<double>, GetDecimalAwareness>("GetDecimalAwareness");

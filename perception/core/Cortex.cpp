@@ -1,5 +1,8 @@
 #include "perception/core/Cortex.h"
 
+#include "perception/core/Perception.h"
+#include "perception/senses/Evidence.h"
+
 namespace vigil
 {
 
@@ -108,6 +111,14 @@ void Cortex::InvestigateEvidence(SceneObject& evidence, const std::string& tag, 
     SetEvidence(tag, tampered);
     if (tampered)
         EventNoticeEvidence.Raise(&evidence);
+}
+
+void Cortex::InvestigateEvidence(Evidence& evidence)
+{
+    if (m_Perception == nullptr)
+        return;
+    const std::string tag = evidence.GetTag(&m_Perception->GetObject());
+    InvestigateEvidence(evidence.GetObject(), tag, evidence.IsTampered());
 }
 
 bool Cortex::GetEvidence(const std::string& tag) const

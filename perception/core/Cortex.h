@@ -15,6 +15,7 @@
 namespace vigil
 {
 
+class Evidence;
 class Perception;
 
 class Cortex
@@ -41,6 +42,8 @@ public:
     // Noticing evidence: `tag` as the evidence shows itself to this perception, `tampered` its state.
     // Records and announces a tampered piece once; a restored one is recorded silently.
     void InvestigateEvidence(SceneObject& evidence, const std::string& tag, bool tampered);
+    // The same for an Evidence component, with the tag it shows to this cortex's perception.
+    void InvestigateEvidence(Evidence& evidence);
     // The remembered state of a tag; false when unknown.
     bool GetEvidence(const std::string& tag) const;
     bool HasEvidence(const std::string& tag) const { return m_EvidenceIndex.contains(tag); }

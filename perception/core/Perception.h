@@ -24,6 +24,7 @@ namespace vigil
 {
 
 class Actor;
+class Evidence;
 
 inline constexpr int PERCEPTION_EXECUTION_ORDER = 50;
 
@@ -129,6 +130,9 @@ public:
     bool GetEvidence(const std::string& tag) const { return m_Cortex.GetEvidence(tag); }
     void SetEvidence(const std::string& tag) { m_Cortex.SetEvidence(tag, true); }
     void RelayEvidence(Perception* other) const;
+    // Looks at a piece of evidence: remembers its state under the tag it shows this perception and,
+    // when it is newly known as tampered, announces it (EventNoticeEvidence).
+    void InvestigateEvidence(Evidence& evidence) { m_Cortex.InvestigateEvidence(evidence); }
     const std::vector<std::pair<std::string, bool>>& EvidenceTags() const { return m_Cortex.Evidences(); }
     Cortex& GetCortex() { return m_Cortex; }
     const Cortex& GetCortex() const { return m_Cortex; }

@@ -1,9 +1,6 @@
 #include "perception/senses/EmitNoise.h"
 
-#include "perception/core/Perception.h"
-#include "perception/core/SpatialHashPerception.h"
 #include "perception/senses/HearManager.h"
-#include "perception/senses/SensorHear.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 
@@ -25,12 +22,8 @@ void EmitNoise(Runtime& runtime, const StimulusNoise& noise, std::vector<Percept
                        {"y", static_cast<double>(p.y)},
                        {"z", static_cast<double>(p.z)}});
     }
-    SpatialHashPerception::Find(runtime, noise.Position(), noise.Radius(), results);
-    // Perceptions are destroyed only between frames, so every one found is still there; one that a
-    // listener disabled meanwhile is offered the noise as found.
-    for (Perception* perception : results)
-        if (auto* hear = perception->GetSensor<SensorHear>())
-            hear->OnReceiveNoise(noise);
+    ForEachListener(runtime, noise.Position(), noise.Radius(), results,
+                    [&](Perception&, SensorHear& hear) { hear.OnReceiveNoise(noise); });
 }
 
 void EmitNoise(Runtime& runtime, const StimulusNoise& noise, const SceneObject* source)

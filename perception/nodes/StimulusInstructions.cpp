@@ -1,0 +1,33 @@
+#include "perception/nodes/StimulusInstructions.h"
+
+#include "perception/senses/EmitNoise.h"
+#include "perception/senses/Stimulus.h"
+#include "platform/scripting/BuiltinSources.h"
+
+namespace vigil
+{
+
+InstructionPerceptionEmitNoise::InstructionPerceptionEmitNoise()
+    : m_Position(PositionOf(PlayerSource())), m_Radius(ConstantNumber(10.0)), m_Tag(IdText("my-noise-tag")),
+      m_Intensity(ConstantNumber(0.5))
+{
+}
+
+InstructionPerceptionEmitNoise::InstructionPerceptionEmitNoise(const InstructionPerceptionEmitNoise& other)
+    : Cloneable(other), m_Position(other.m_Position), m_Radius(other.m_Radius), m_Tag(other.m_Tag),
+      m_Intensity(other.m_Intensity)
+{
+}
+
+Task InstructionPerceptionEmitNoise::Run(ScriptArgs args)
+{
+    const Vec3 position = m_Position.Get(args);
+    const auto radius = static_cast<float>(m_Radius.Get(args));
+    std::string tag = m_Tag.Get(args);
+    const auto intensity = static_cast<float>(m_Intensity.Get(args));
+    if (Runtime* runtime = args.GetRuntime())
+        EmitNoise(*runtime, StimulusNoise(std::move(tag), position, radius, intensity), m_ListPerceptions, args.GetSelf());
+    co_return;
+}
+
+} // namespace vigil

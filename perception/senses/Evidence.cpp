@@ -1,0 +1,89 @@
+#include "perception/senses/Evidence.h"
+
+#include "perception/core/Perception.h"
+#include "perception/senses/EmitNoise.h"
+#include "perception/senses/HearManager.h"
+#include "perception/senses/SpatialHashEvidence.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+#include "platform/scripting/BuiltinSources.h"
+
+namespace vigil
+{
+
+Evidence::Evidence()
+    : m_Tag(ConstantText("my-evidence-tag")), m_NoiseRadius(ConstantNumber(5.0)), m_NoiseLevel(ConstantNumber(1.0)),
+      m_ScentInterval(ConstantNumber(1.0)), m_ScentRadius(ConstantNumber(3.0)), m_ScentLevel(ConstantNumber(1.0))
+{
+}
+
+Evidence::Evidence(const Evidence& other)
+    : Component(other), m_Tag(other.m_Tag), m_OnSight(other.m_OnSight), m_EmitNoise(other.m_EmitNoise),
+      m_NoiseRadius(other.m_NoiseRadius), m_NoiseLevel(other.m_NoiseLevel), m_EmitScent(other.m_EmitScent),
+      m_ScentInterval(other.m_ScentInterval), m_ScentRadius(other.m_ScentRadius), m_ScentLevel(other.m_ScentLevel),
+      m_StartTampered(other.m_StartTampered)
+{
+}
+
+void Evidence::OnCreate() { m_Args = ScriptArgs(GetObject()); }
+
+void Evidence::OnEnable() { SpatialHashEvidence::Insert(GetRuntime(), this); }
+
+void Evidence::OnDisable() { SpatialHashEvidence::Remove(GetRuntime(), this); }
+
+void Evidence::OnStart()
+{
+    if (m_StartTampered)
+        SetTampered(true);
+}
+
+std::string Evidence::GetTag(SceneObject* looker)
+{
+    m_Args.Target = Ref<SceneObject>(looker);
+    return m_Tag.Get(m_Args);
+}
+
+void Evidence::SetTampered(bool tampered)
+{
+    if (tampered == m_IsTampered)
+        return;
+    m_IsTampered = tampered;
+    if (tampered)
+    {
+        if (Trace* trace = Tracing(GetRuntime()))
+            trace->Record(&GetObject(), "EventTamper");
+        EventTamper.Raise();
+    }
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventChange", {{"tampered", tampered}});
+    EventChange.Raise();
+}
+
+void Evidence::OnUpdate()
+{
+    if (!m_IsTampered)
+        return;
+    if (m_EmitNoise)
+        EmitNoise();
+}
+
+void Evidence::EmitNoise()
+{
+    // Settings are read for the evidence itself, not for a looker.
+    const ScriptArgs own(GetObject());
+    const auto radius = static_cast<float>(m_NoiseRadius.Get(own));
+    const auto level = static_cast<float>(m_NoiseLevel.Get(own));
+    Runtime& runtime = GetRuntime();
+    runtime.Service<HearManager>();
+    const Vec3 position = GetObject().GetPosition();
+    ForEachListener(runtime, position, radius, m_Perceptions, [&](Perception& perception, vigil::SensorHear& hear) {
+        const std::string tag = GetTag(&perception.GetObject());
+        if (perception.GetEvidence(tag))
+            return; // already known as tampered
+        const float intensity = hear.GetStimulusIntensity(StimulusNoise(tag, position, radius, level));
+        if (hear.CanHearStimulusIntensity(intensity))
+            perception.InvestigateEvidence(*this);
+    });
+}
+
+} // namespace vigil
