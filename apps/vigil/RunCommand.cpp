@@ -18,9 +18,12 @@ namespace vigil::cli
 
 namespace
 {
-// Level changes (every frame while a level falls) and graph runs flood a readable timeline; they
-// stay in the JSON Lines file.
-bool IsFrequentEvent(const std::string& event) { return event == "EventChangeAwarenessLevel" || event == "TriggerRun"; }
+// Level changes (every frame while a level falls), graph runs and noise emissions (footsteps) flood
+// a readable timeline; they stay in the JSON Lines file. What listeners received and heard is shown.
+bool IsFrequentEvent(const std::string& event)
+{
+    return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise";
+}
 
 // Shows how far a long run has come, on a terminal only.
 class Progress

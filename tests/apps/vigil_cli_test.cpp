@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +132,32 @@ TEST_F(Runs, TheDemoLevelGivesTheSameTraceForTheSameSeed)
     }
     EXPECT_EQ(stages, (std::vector<std::string>{"\"stage\":\"Suspicious\"}", "\"stage\":\"Alert\"}", "\"stage\":\"Aware\"}",
                                                "\"stage\":\"Alert\"}", "\"stage\":\"Suspicious\"}", "\"stage\":\"None\"}"}));
+}
+
+TEST_F(Runs, TheNoiseLevelTellsWhoHeardWhat)
+{
+    RunOptions options;
+    options.level = std::string(VIGIL_EXAMPLE_LEVELS) + "/noise.json";
+    options.seconds = 14;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
+    // "who event tag" for every hearing event of the timeline.
+    std::vector<std::string> heard;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto words = Split(line);
+        if (words.size() >= 4 && words[2] == "EventHearNoise")
+            heard.push_back(words[1] + " " + words[3]);
+        EXPECT_EQ(line.find("EmitNoise"), std::string::npos) << "emissions are left to --all";
+    }
+    ASSERT_FALSE(heard.empty());
+    // The generator drowns every footstep for the mechanic; the bottle, both hear.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Mechanic tag=Footstep"), 0);
+    EXPECT_GE(std::count(heard.begin(), heard.end(), "Guard tag=Footstep"), 3);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Guard tag=Bottle"), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Mechanic tag=Bottle"), 1);
+    EXPECT_NE(out.str().find("Mechanic           EventReceiveNoise            tag=Footstep"), std::string::npos);
 }
 
 TEST_F(Runs, TheTimelineLeavesOutFrequentEventsUnlessAskedAndAnUnwritableTraceFails)
