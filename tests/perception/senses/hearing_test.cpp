@@ -1,6 +1,7 @@
 #include "perception/senses/SensesFixture.h"
 
 #include "perception/senses/EmitNoise.h"
+#include "platform/runtime/Trace.h"
 
 #include <cstdio>
 
@@ -207,6 +208,29 @@ TEST_F(Listening, TheGlobalDinIsAnnouncedOnEveryWriteAndStoredAsGiven)
     Hearing().SetGlobalDin(-0.2f);
     EXPECT_EQ(changes, 3);
     EXPECT_FLOAT_EQ(Hearing().GlobalDin(), -0.2f);
+
+    std::vector<double> traced;
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+        if (e.event == "EventChangeGlobalDin")
+            traced.push_back(std::get<double>(e.fields.at(0).second));
+    });
+    Hearing().SetGlobalDin(0.5f);
+    EXPECT_EQ(traced, (std::vector<double>{0.5}));
+}
+
+TEST_F(Listening, RecentNoisesAreKeptForDrawingOnlyWhenAsked)
+{
+    Emit("Bottle", 0.5f);
+    EXPECT_TRUE(Hearing().GizmoNoises().empty()); // as in a player build
+    Hearing().RecordGizmos = true;
+    Emit("Bottle", 0.5f, {1, 0, 2}, 4);
+    Frames(0.5);
+    Emit("Step", 0.2f);
+    ASSERT_EQ(Hearing().GizmoNoises().size(), 2u);
+    EXPECT_EQ(Hearing().GizmoNoises()[0].Position, Vec3(1, 0, 2));
+    EXPECT_FLOAT_EQ(Hearing().GizmoNoises()[0].Radius, 4.0f);
+    Frames(0.6);
+    EXPECT_EQ(Hearing().GizmoNoises().size(), 1u); // the first is over a second old
 }
 
 TEST_F(Listening, ACopiedGuardHearsWithTheSameSettingsAndAnEmptyMemory)
