@@ -1,6 +1,7 @@
 #include "perception/PerceptionTypes.h"
 
 #include "perception/core/Perception.h"
+#include "perception/nodes/EvidenceInstructions.h"
 #include "perception/nodes/MemoryEvidences.h"
 #include "perception/nodes/PerceptionInstructions.h"
 #include "perception/nodes/PerceptionSources.h"
@@ -124,8 +125,12 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Kind<InstructionNode, InstructionPerceptionTrack>("InstructionPerceptionTrack");
     registry.Kind<InstructionNode, InstructionPerceptionUntrack>("InstructionPerceptionUntrack");
     registry.Kind<InstructionNode, InstructionPerceptionEmitNoise>("InstructionPerceptionEmitNoise");
+    registry.Kind<InstructionNode, InstructionPerceptionEvidenceTamper>("InstructionPerceptionEvidenceTamper");
+    registry.Kind<InstructionNode, InstructionPerceptionEvidenceRestore>("InstructionPerceptionEvidenceRestore");
+    registry.Kind<InstructionNode, InstructionPerceptionEvidenceRelay>("InstructionPerceptionEvidenceRelay");
 
     registry.Kind<ValueKind<SceneObject*>, GetSceneObjectPerception>("GetSceneObjectPerception");
+    registry.Kind<ValueKind<SceneObject*>, GetSceneObjectEvidence>("GetSceneObjectEvidence");
     registry.Kind<ValueKind<double>, GetDecimalAwareness>("GetDecimalAwareness");
     registry.Kind<ValueKind<bool>, GetBoolAwarenessInStage>("GetBoolAwarenessInStage");
 

@@ -181,5 +181,38 @@ TEST_F(SensesLevel, EmittedNoisesReachTheTraceHeardOrDrowned)
                      }));
 }
 
+TEST_F(SensesLevel, GraphsTamperRestoreAndRelayEvidence)
+{
+    std::vector<std::string> events;
+    ASSERT_TRUE(Load(R"(
+        {"name": "Door", "position": [0, 0, 0], "components": [{"type": "Evidence", "m_Tag": "door", "m_EmitNoise": true}]},
+        {"name": "Guard", "position": [3, 0, 0], "components": [{"type": "Perception"}]},
+        {"name": "Captain", "position": [40, 0, 0], "components": [{"type": "Perception"}]},
+        {"name": "Player", "components": [
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionPerceptionEvidenceRestore", "m_Evidence": {"type": "GetSceneObjectEvidence", "m_Evidence": "Door"}},
+                {"type": "InstructionPerceptionEvidenceTamper", "m_Evidence": {"type": "GetSceneObjectEvidence", "m_Evidence": "Door"}},
+                {"type": "InstructionPerceptionEvidenceTamper", "m_Evidence": "Door"},
+                {"type": "InstructionWait", "m_Seconds": 0.1},
+                {"type": "InstructionPerceptionEvidenceRelay", "m_Source": "Guard", "m_Target": "Captain"},
+                {"type": "InstructionPerceptionEvidenceRelay", "m_Source": "Guard", "m_Target": "Guard"},
+                {"type": "InstructionPerceptionEvidenceRestore", "m_Evidence": "Door"}
+            ]}]}
+    )")) << error;
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+        if (e.event == "EventTamper" || e.event == "EventChange" || e.event.find("Evidence") != std::string::npos)
+            events.push_back(e.object + " " + e.event);
+    });
+    runtime.Simulate(0.5, 0.02);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "Door EventTamper", "Door EventChange", // once, though tampered twice; the restore before did nothing
+                          "Guard EventNoticeEvidence",            // heard from 3 units away
+                          "Captain EventRelayedEvidence",
+                          "Door EventChange",
+                      }));
+    EXPECT_TRUE(Named("Captain").GetComponent<Perception>()->GetEvidence("door"));
+    EXPECT_FALSE(Named("Door").GetComponent<Evidence>()->IsTampered());
+}
+
 } // namespace
 } // namespace vigil
