@@ -1,5 +1,6 @@
 #include "apps/vigil/RunCommand.h"
 
+#include "apps/vigil/TimelineFilter.h"
 #include "apps/vigil/TimelinePrinter.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/TypeRegistry.h"
@@ -18,13 +19,6 @@ namespace vigil::cli
 
 namespace
 {
-// Level changes (every frame while a level falls), graph runs and noise emissions (footsteps) flood
-// a readable timeline; they stay in the JSON Lines file. What listeners received and heard is shown.
-bool IsFrequentEvent(const std::string& event)
-{
-    return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise";
-}
-
 // Shows how far a long run has come, on a terminal only.
 class Progress
 {
@@ -76,10 +70,11 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     Runtime runtime(options.seed);
     runtime.BeginPlay();
     Trace& trace = runtime.Service<Trace>();
+    TimelineFilter timeline(options.showAll);
     trace.EventRecord.Add([&](const TraceEntry& entry) {
         ++eventCount;
-        if (!options.quiet && (options.showAll || !IsFrequentEvent(entry.event)))
-            out << FormatTimelineLine(entry) << '\n';
+        if (!options.quiet)
+            timeline.Offer(entry, out);
         if (traceFile.is_open())
             traceFile << FormatJsonLine(entry) << '\n';
     });
@@ -98,6 +93,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         for (long long i = 0; i < frames; ++i)
         {
             runtime.Advance(frame);
+            if (!options.quiet)
+                timeline.EndFrame(runtime.GetTime().GetTime(), out);
             if ((i & 63) == 0)
                 progress.Update(static_cast<double>(i) * frame);
         }

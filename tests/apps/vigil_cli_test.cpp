@@ -1,5 +1,6 @@
 #include "apps/vigil/CommandLine.h"
 #include "apps/vigil/RunCommand.h"
+#include "apps/vigil/TimelineFilter.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
@@ -132,6 +133,56 @@ TEST_F(Runs, TheDemoLevelGivesTheSameTraceForTheSameSeed)
     }
     EXPECT_EQ(stages, (std::vector<std::string>{"\"stage\":\"Suspicious\"}", "\"stage\":\"Alert\"}", "\"stage\":\"Aware\"}",
                                                "\"stage\":\"Alert\"}", "\"stage\":\"Suspicious\"}", "\"stage\":\"None\"}"}));
+}
+
+TEST(Timeline, ASenseThatKeepsReportingShowsWhenItStartsAndWhenItEnds)
+{
+    const auto entry = [](double t, const char* object, const char* event, const char* target) {
+        TraceEntry e;
+        e.time = t;
+        e.object = object;
+        e.event = event;
+        e.fields.emplace_back("target", std::string(target));
+        return e;
+    };
+    std::ostringstream out;
+    TimelineFilter timeline(false);
+    for (int step = 0; step < 50; ++step) // one second of sight, every physics step
+    {
+        const double t = 1.0 + 0.02 * step;
+        timeline.Offer(entry(t, "Guard", "EventSee", "Player"), out);
+        if (step % 10 == 0)
+            timeline.Offer(entry(t, "Guard", "EventSee", "Cat"), out);
+        timeline.Offer(entry(t, "Guard", "EventChangeAwarenessLevel", "Player"), out);
+        timeline.EndFrame(t, out);
+    }
+    timeline.EndFrame(2.5, out);
+    timeline.Offer(entry(3.0, "Guard", "EventSee", "Player"), out); // seen again
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+    {
+        const auto words = Split(line);
+        std::string shown = words[1] + " " + words[2];
+        for (std::size_t i = 3; i < words.size(); ++i)
+            shown += " " + words[i];
+        lines.push_back(words[0] + " " + shown);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "1.000 Guard EventSee target=Player",
+                         "1.000 Guard EventSee target=Cat",
+                         "2.500 Guard EventSeeEnded target=Player since=1 until=1.98",
+                         "2.500 Guard EventSeeEnded target=Cat since=1 until=1.8",
+                         "3.000 Guard EventSee target=Player",
+                     }));
+
+    std::ostringstream all;
+    TimelineFilter everything(true);
+    everything.Offer(entry(1.0, "Guard", "EventSee", "Player"), all);
+    everything.Offer(entry(1.02, "Guard", "EventSee", "Player"), all);
+    everything.EndFrame(9.0, all);
+    const std::string text = all.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
 TEST_F(Runs, TheNoiseLevelTellsWhoHeardWhat)
