@@ -11,7 +11,9 @@
 #include "perception/senses/Evidence.h"
 #include "perception/senses/Luminance.h"
 #include "perception/senses/Obstruction.h"
+#include "perception/senses/SensorFeel.h"
 #include "perception/senses/SensorHear.h"
+#include "perception/senses/SensorSee.h"
 #include "platform/level/ReadContext.h"
 
 namespace vigil
@@ -111,6 +113,8 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Component<Luminance>("Luminance", ComponentRule::OnePerObject);
     registry.Component<Din>("Din");
     registry.Component<Evidence>("Evidence", ComponentRule::OnePerObject);
+    registry.Kind<TSensor, SensorSee>("SensorSee");
+    registry.Kind<TSensor, SensorFeel>("SensorFeel");
     registry.Kind<TSensor, SensorHear>("SensorHear");
     registry.Reader(FieldTypeOf<SensorSlot>(), ReadSensorSlot);
     registry.Reader(FieldTypeOf<SensorList>(), ReadSensorList);

@@ -1,11 +1,18 @@
 #include "perception/core/SensorList.h"
 
+#include "perception/senses/SensorFeel.h"
 #include "perception/senses/SensorHear.h"
+#include "perception/senses/SensorSee.h"
 
 namespace vigil
 {
 
-SensorList::SensorList() { m_Sensors.emplace_back(std::make_unique<SensorHear>()); }
+SensorList::SensorList()
+{
+    m_Sensors.emplace_back(std::make_unique<SensorSee>());
+    m_Sensors.emplace_back(std::make_unique<SensorFeel>());
+    m_Sensors.emplace_back(std::make_unique<SensorHear>());
+}
 
 void SensorList::Enable(Perception& perception)
 {

@@ -43,7 +43,8 @@ struct PerceptionWorld : ::testing::Test
 {
     Runtime runtime{1};
     SceneObject& guardObject = runtime.GetScene().CreateObject("Guard");
-    Perception& guard = guardObject.AddComponent<Perception>();
+    // No senses: these worlds test awareness itself, raised only by the tests.
+    Perception& guard = guardObject.AddConfiguredComponent<Perception>([](Perception& p) { p.m_Sensors.m_Sensors.clear(); });
     SceneObject& player = runtime.GetScene().CreateObject("Player");
     SceneObject& cat = runtime.GetScene().CreateObject("Cat");
     EventRecorder events;

@@ -240,6 +240,7 @@ TEST_F(PerceptionWorld, SensorsTickBeforeForgettingBetweenOrdinaryComponentsAndT
         auto sensor = std::make_unique<LevelProbeSensor>();
         sensor->log = &log;
         sensor->target = &player;
+        p.m_Sensors.m_Sensors.clear();
         p.m_Sensors.m_Sensors.emplace_back(std::move(sensor));
         p.m_ForgetDelay = ConstantNumber(0.0);
         p.m_ForgetSpeed = ConstantNumber(5.0);

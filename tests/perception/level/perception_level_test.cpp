@@ -83,7 +83,7 @@ TEST_F(PerceptionLevel, BadPerceptionSettingsNameTheirPlace)
 TEST_F(PerceptionLevel, AGraphThatTracksAndRaisesAwarenessShowsTheStagesInTheTrace)
 {
     ASSERT_TRUE(Load(R"(
-        {"name": "Hero", "components": [{"type": "Actor", "m_IsPlayer": true}]},
+        {"name": "Hero", "position": [0, 0, -20], "components": [{"type": "Actor", "m_IsPlayer": true}]},
         {"name": "Guard", "components": [
             {"type": "Perception", "m_ForgetDelay": 1, "m_ForgetSpeed": 1},
             {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [

@@ -1,0 +1,60 @@
+#pragma once
+// The close-range sixth sense. Each run (in the physics step, by m_Update) raises the awareness of
+// every tracked target within m_Radius of the perception's object, at m_DetectionSpeed per second,
+// whatever the light or the way the enemy faces, unless a solid collider stands in between, and
+// raises EventFeel for it. Only the nearest collider on the line of contact is examined: when it
+// belongs to the target or to the enemy itself, the target is felt. Triggers and obstructions play no
+// part in feeling.
+#include "perception/core/TSensor.h"
+#include "platform/scene/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vigil
+{
+
+class SceneObject;
+
+class SensorFeel : public TTimedSensor
+{
+public:
+    // The line-of-contact ray stops this far short of the target.
+    static constexpr float RAY_OFFSET = 0.005f;
+    // Only this many hits of the ray are examined.
+    static constexpr int HITS = 1;
+
+    NumberSource m_DetectionSpeed; // awareness per second while felt
+    NumberSource m_Radius;         // reach, from the perception object's position
+    std::int32_t m_LayerMask = -5; // layers whose colliders block contact; every layer but 2
+
+    SensorFeel();
+    // A copy takes the settings; when it last ran stays behind.
+    SensorFeel(const SensorFeel& other);
+    SensorFeel& operator=(const SensorFeel&) = delete;
+
+    std::string Title() const override { return "Feel"; }
+    std::unique_ptr<TSensor> Clone() const override { return std::make_unique<SensorFeel>(*this); }
+    void Describe(FieldVisitor& v) override
+    {
+        TTimedSensor::Describe(v);
+        v("m_DetectionSpeed", m_DetectionSpeed);
+        v("m_Radius", m_Radius);
+        v("m_LayerMask", m_LayerMask);
+    }
+
+    // Whether the target is within reach (a target exactly at the radius is) and not cut off by a
+    // solid collider. Changes nothing; false for null or without a perception.
+    bool CanFeel(SceneObject* target) const;
+
+    // Once per run for each felt tracked target, whether or not its level could still rise.
+    Event<SceneObject*> EventFeel;
+
+protected:
+    void OnUpdate() override {}
+    void OnPhysicsStep() override { TickTiming(); }
+    void OnRun(float step) override;
+};
+
+} // namespace vigil

@@ -1,0 +1,235 @@
+#include "perception/senses/SensorSee.h"
+
+#include "perception/core/Perception.h"
+#include "perception/senses/Camouflage.h"
+#include "perception/senses/Evidence.h"
+#include "perception/senses/LuminanceManager.h"
+#include "perception/senses/Obstruction.h"
+#include "perception/senses/SpatialHashEvidence.h"
+#include "platform/math/MathUtil.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+#include "platform/scripting/BuiltinSources.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace vigil
+{
+
+namespace
+{
+// Directions shorter than this are treated as no direction at all.
+constexpr float MIN_RAY_LENGTH = 0.00001f;
+
+float Read(const NumberSource& source, const ScriptArgs& args) { return static_cast<float>(source.Get(args)); }
+} // namespace
+
+SensorSee::SensorSee()
+    : m_DetectionSpeed(ConstantNumber(1.0)), m_Optics(SelfSource()), m_DimThreshold(ConstantNumber(0.25)),
+      m_LitThreshold(ConstantNumber(0.75)), m_PrimaryAngle(ConstantNumber(120.0)), m_PrimaryRadius(ConstantNumber(3.0)),
+      m_PrimaryHeight(ConstantNumber(2.5)), m_PeripheralRadius(ConstantNumber(2.0)),
+      m_PeripheralAngle(ConstantNumber(120.0)), m_PeripheralHeight(ConstantNumber(0.0))
+{
+}
+
+SensorSee::SensorSee(const SensorSee& other)
+    : TTimedSensor(other), m_DetectionSpeed(other.m_DetectionSpeed), m_LayerMask(other.m_LayerMask),
+      m_Optics(other.m_Optics), m_OffsetPosition(other.m_OffsetPosition), m_OffsetRotation(other.m_OffsetRotation),
+      m_UseLuminance(other.m_UseLuminance), m_DimThreshold(other.m_DimThreshold), m_LitThreshold(other.m_LitThreshold),
+      m_PrimaryAngle(other.m_PrimaryAngle), m_PrimaryRadius(other.m_PrimaryRadius),
+      m_PrimaryHeight(other.m_PrimaryHeight), m_PeripheralRadius(other.m_PeripheralRadius),
+      m_PeripheralAngle(other.m_PeripheralAngle), m_PeripheralHeight(other.m_PeripheralHeight)
+{
+    m_LastUpdateTime = -999.0f; // runtime state: a copy has never run
+}
+
+float SensorSee::CalculateScore(float value, float limit, float peripheral)
+{
+    if (limit + peripheral < value)
+        return -1.0f;
+    if (value <= limit)
+        return 1.0f;
+    if (peripheral > FLOAT_EPSILON)
+        return 1.0f - (value - limit) / peripheral;
+    return 0.0f;
+}
+
+float SensorSee::MinScore(float a, float b, float c) { return std::min(a, std::min(b, c)); }
+
+Optometry SensorSee::Measure() const
+{
+    Optometry o;
+    const Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return o;
+    const ScriptArgs& args = perception->Args();
+    const SceneObject& self = perception->GetObject();
+    const SceneObject* eye = m_Optics.Get(args);
+    if (eye == nullptr)
+        eye = &self;
+    o.opticsPosition = eye->GetPosition() + self.GetRotation() * m_OffsetPosition;
+    o.opticsRotation = eye->GetRotation() * Quat::Euler(m_OffsetRotation);
+    o.dimThreshold = Read(m_DimThreshold, args);
+    o.litThreshold = Read(m_LitThreshold, args);
+    o.primaryRadius = Read(m_PrimaryRadius, args);
+    o.peripheralRadius = Read(m_PeripheralRadius, args);
+    o.primaryAngleHalf = Read(m_PrimaryAngle, args) * 0.5f;
+    o.peripheralAngleHalf = Read(m_PeripheralAngle, args) * 0.5f;
+    o.primaryHeightHalf = Read(m_PrimaryHeight, args) * 0.5f;
+    o.peripheralHeightHalf = Read(m_PeripheralHeight, args) * 0.5f;
+    return o;
+}
+
+Vec3 SensorSee::OpticsPosition() const { return Measure().opticsPosition; }
+
+Quat SensorSee::OpticsRotation() const { return Measure().opticsRotation; }
+
+float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit) const
+{
+    hit = false;
+    const Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return 0.0f;
+    SceneObject& self = perception->GetObject();
+    const float dist = direction.Magnitude();
+    const Vec3 unit = dist > MIN_RAY_LENGTH ? direction / dist : Vec3();
+    // A buffer per call: an obstruction's damping setting may itself ask something of sight.
+    std::array<RaycastHit, HITS> hits;
+    const int count = Physics::Of(perception->GetRuntime())
+                          .RaycastAll(position, unit, std::max(dist - RAY_OFFSET, 0.0f), hits.data(), HITS,
+                                      static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Collide);
+    if (count == 0)
+        return 0.0f;
+    hit = true;
+    // Any plain solid collider hides fully; otherwise the obstructions add up. Every hit is
+    // looked at, so the order in which they come does not change the result.
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const Collider& collider = *hits[i].collider;
+        SceneObject& object = collider.GetObject();
+        Obstruction* obstruction = object.GetComponent<Obstruction>();
+        if (collider.m_IsTrigger && obstruction == nullptr)
+            continue;
+        if (object.IsChildOf(target) || object.IsChildOf(self))
+            continue;
+        if (obstruction == nullptr)
+            return 1.0f;
+        sum += obstruction->GetSightDamp(&self);
+    }
+    return Clamp(sum, 0.0f, 1.0f);
+}
+
+SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) const
+{
+    const Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return {};
+    const Vec3 position = target.GetPosition();
+    const Vec3 toTarget = position - o.opticsPosition;
+    const Vec3 local = o.opticsRotation.InverseRotate(toTarget); // x right, y up, z forward
+
+    const float distance = std::sqrt(local.x * local.x + local.z * local.z); // horizontal only
+    const float sd = CalculateScore(distance, o.primaryRadius, o.peripheralRadius);
+    const float sa = CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
+    const float sh = CalculateScore(std::fabs(local.y), o.primaryHeightHalf, o.peripheralHeightHalf);
+    float score = MinScore(sd, sa, sh);
+    // Outside the volumes nothing is seen, whatever the camouflage (a negative damping must not
+    // reveal a target behind the eye).
+    if (score <= 0.0f)
+        return {};
+
+    SceneObject& self = perception->GetObject();
+    if (auto* camouflage = target.GetComponent<Camouflage>())
+        score = std::min(score - camouflage->GetSightDamp(&self), 1.0f);
+    if (score <= 0.0f)
+        return {};
+
+    bool hit = false;
+    const float occlusion = CalculateOcclusion(o.opticsPosition, toTarget, target, hit);
+    if (hit)
+        score = std::max(score - occlusion, 0.0f);
+    if (score <= 0.0f)
+        return {};
+    if (!m_UseLuminance)
+        return {score, true};
+
+    const LuminanceReading lum = perception->GetRuntime().Service<LuminanceManager>().LuminanceAt(&target);
+    if (!lum.Ok())
+        return {0.0f, false}; // the manager has logged it
+    if (lum.value < o.dimThreshold)
+        return {};
+    if (lum.value >= o.litThreshold)
+        return {score, true};
+    const float span = o.litThreshold - o.dimThreshold;
+    const float t = span != 0.0f ? Clamp((lum.value - o.dimThreshold) / span, 0.0f, 1.0f) : 0.0f;
+    return {score * t, true};
+}
+
+bool SensorSee::CanSee(SceneObject* target) const
+{
+    if (target == nullptr || GetPerception() == nullptr)
+        return false;
+    const Sighting sighting = Score(*target, Measure());
+    return sighting.measured && sighting.score > FLOAT_EPSILON;
+}
+
+Vec3 SensorSee::GetPositionLastSeen(const SceneObject* target) const
+{
+    if (target == nullptr)
+        return {};
+    const Vec3* position = m_PositionsLastSeen.Find(target->GetInstanceId());
+    return position != nullptr ? *position : Vec3();
+}
+
+void SensorSee::OnRun(float step)
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    Runtime& runtime = perception->GetRuntime();
+    SceneObject& self = perception->GetObject();
+    const float speed = Read(m_DetectionSpeed, perception->Args());
+    const Optometry o = Measure();
+
+    // Evidence whose state differs from what this perception remembers. By index: a listener of the
+    // notice may run this sensor again, which refills the list.
+    SpatialHashEvidence::Find(runtime, o.opticsPosition, o.primaryRadius + o.peripheralRadius, m_EvidenceNearby);
+    for (std::size_t i = 0; i < m_EvidenceNearby.size(); ++i)
+    {
+        Evidence& evidence = *m_EvidenceNearby[i];
+        if (!evidence.m_OnSight)
+            continue;
+        if (evidence.IsTampered() == perception->GetEvidence(evidence.GetTag(&self)))
+            continue;
+        const Sighting sighting = Score(evidence.GetObject(), o);
+        if (!sighting.measured)
+            return;
+        if (sighting.score > FLOAT_EPSILON)
+            perception->InvestigateEvidence(evidence);
+    }
+
+    for (Tracker& tracker : perception->TrackerList())
+    {
+        SceneObject* target = tracker.GetTarget();
+        if (target == nullptr)
+            continue; // destroyed
+        const Sighting sighting = Score(*target, o);
+        if (!sighting.measured)
+            return;
+        if (!(sighting.score > FLOAT_EPSILON))
+            continue;
+        perception->AddAwareness(target, sighting.score * speed * step, 1.0f);
+        m_PositionsLastSeen.Insert(target->GetInstanceId()) = target->GetPosition();
+        if (Trace* trace = Tracing(runtime))
+            trace->Record(&self, "EventSee",
+                          {{"target", TraceName(target)}, {"score", static_cast<double>(sighting.score)}});
+        EventSee.Raise(target);
+    }
+}
+
+} // namespace vigil
