@@ -14,6 +14,7 @@
 #include "perception/senses/SensorFeel.h"
 #include "perception/senses/SensorHear.h"
 #include "perception/senses/SensorSee.h"
+#include "perception/senses/SensorSmell.h"
 #include "platform/level/ReadContext.h"
 
 namespace vigil
@@ -116,6 +117,7 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Kind<TSensor, SensorSee>("SensorSee");
     registry.Kind<TSensor, SensorFeel>("SensorFeel");
     registry.Kind<TSensor, SensorHear>("SensorHear");
+    registry.Kind<TSensor, SensorSmell>("SensorSmell");
     registry.Reader(FieldTypeOf<SensorSlot>(), ReadSensorSlot);
     registry.Reader(FieldTypeOf<SensorList>(), ReadSensorList);
     registry.Enum<AwareStage>(STAGES);

@@ -3,6 +3,7 @@
 #include "perception/senses/SensorFeel.h"
 #include "perception/senses/SensorHear.h"
 #include "perception/senses/SensorSee.h"
+#include "perception/senses/SensorSmell.h"
 
 namespace vigil
 {
@@ -12,6 +13,7 @@ SensorList::SensorList()
     m_Sensors.emplace_back(std::make_unique<SensorSee>());
     m_Sensors.emplace_back(std::make_unique<SensorFeel>());
     m_Sensors.emplace_back(std::make_unique<SensorHear>());
+    m_Sensors.emplace_back(std::make_unique<SensorSmell>());
 }
 
 void SensorList::Enable(Perception& perception)

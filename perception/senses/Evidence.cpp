@@ -3,6 +3,8 @@
 #include "perception/core/Perception.h"
 #include "perception/senses/EmitNoise.h"
 #include "perception/senses/HearManager.h"
+#include "perception/senses/SensorSmell.h"
+#include "perception/senses/StimulusScent.h"
 #include "perception/senses/SpatialHashEvidence.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
@@ -65,6 +67,8 @@ void Evidence::OnUpdate()
         return;
     if (m_EmitNoise)
         EmitNoise();
+    if (m_EmitScent)
+        EmitScent();
 }
 
 void Evidence::EmitNoise()
@@ -84,6 +88,29 @@ void Evidence::EmitNoise()
         if (hear.CanHearStimulusIntensity(intensity))
             perception.InvestigateEvidence(*this);
     });
+}
+
+void Evidence::EmitScent()
+{
+    Runtime& runtime = GetRuntime();
+    const auto now = static_cast<float>(runtime.GetTime().GetTime()); // scaled game time, not a perception's clock
+    if (now < m_LastTimeEmitScent + static_cast<float>(m_ScentInterval.Get(m_Args)))
+        return;
+    const ScriptArgs own(GetObject());
+    const auto radius = static_cast<float>(m_ScentRadius.Get(own));
+    const auto level = static_cast<float>(m_ScentLevel.Get(own));
+    const Vec3 position = GetObject().GetPosition();
+    SpatialHashPerception::Find(runtime, position, radius, m_Perceptions);
+    for (Perception* perception : m_Perceptions)
+    {
+        const std::string tag = GetTag(&perception->GetObject());
+        if (perception->GetEvidence(tag))
+            continue;
+        const auto* smell = perception->GetSensor<vigil::SensorSmell>();
+        if (smell != nullptr && smell->CanSmell(StimulusScent(tag, position, radius, level)))
+            perception->InvestigateEvidence(*this);
+    }
+    m_LastTimeEmitScent = now;
 }
 
 } // namespace vigil

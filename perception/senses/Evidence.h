@@ -73,6 +73,7 @@ protected:
 
 private:
     void EmitNoise();
+    void EmitScent();
 
     ScriptArgs m_Args;
     bool m_IsTampered = false;

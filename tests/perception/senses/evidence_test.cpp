@@ -1,6 +1,7 @@
 #include "perception/senses/SensesFixture.h"
 
 #include "perception/senses/Evidence.h"
+#include "perception/senses/SensorSmell.h"
 #include "perception/senses/SpatialHashEvidence.h"
 
 #include <deque>
@@ -138,6 +139,37 @@ TEST_F(Evidences, PiecesSharingATagCountOnceAndALookerDependentTagKeepsMemoriesA
     EXPECT_FALSE(dog.GetEvidence("litter"));
     EXPECT_TRUE(guard.GetEvidence("litter"));
     EXPECT_FALSE(guard.GetEvidence("food"));
+}
+
+TEST_F(Evidences, ScentIsGivenOffAtItsIntervalOfScaledTimeAndNoticedBySmell)
+{
+    Perception& dog = Object("Dog", {1, 0, 0}).AddConfiguredComponent<Perception>([](Perception& p) {
+        p.m_Sensors.m_Sensors.clear();
+        p.m_Sensors.m_Sensors.emplace_back(std::make_unique<SensorSmell>());
+    });
+    const auto& notices = Notices(dog);
+    int emissions = 0;
+    Evidence& bin = Piece("Bin", {0, 0, 0}, [&](Evidence& e) {
+        e.m_EmitNoise = false;
+        e.m_EmitScent = true;
+        auto counted = std::make_unique<testing_support::CountedNumber>();
+        counted->value = 3;
+        counted->reads = &emissions; // the radius is read once per emission
+        e.m_ScentRadius.SetKind(std::move(counted));
+    });
+    bin.SetTampered(true);
+    runtime.GetTime().SetTimeScale(0.0);
+    runtime.Simulate(3.0, 0.02);
+    EXPECT_EQ(emissions, 0); // paused game time: no scent
+    runtime.GetTime().SetTimeScale(1.0);
+    runtime.Simulate(0.98, 0.02);
+    EXPECT_EQ(emissions, 0); // the first comes once game time reaches the interval
+    runtime.Simulate(0.04, 0.02);
+    EXPECT_EQ(emissions, 1);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Bin"}));
+    runtime.Simulate(2.0, 0.02);
+    EXPECT_EQ(emissions, 3);
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 } // namespace
