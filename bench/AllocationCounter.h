@@ -6,4 +6,7 @@
 namespace vigil::bench
 {
 std::size_t Allocations();
+// While on, and with VIGIL_ALLOC_BACKTRACE set in the environment, every allocation prints a
+// backtrace to stderr (the frame meter turns it on around measured frames).
+void WatchAllocations(bool watching);
 } // namespace vigil::bench

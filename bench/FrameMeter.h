@@ -25,7 +25,9 @@ public:
     void Advance(Runtime& runtime, double frameSeconds)
     {
         const std::size_t before = Allocations();
+        WatchAllocations(true);
         runtime.Advance(frameSeconds);
+        WatchAllocations(false);
         m_Allocations += Allocations() - before;
         ++m_Frames;
     }

@@ -34,6 +34,13 @@ SensorSee::SensorSee()
       m_PrimaryHeight(ConstantNumber(2.5)), m_PeripheralRadius(ConstantNumber(2.0)),
       m_PeripheralAngle(ConstantNumber(120.0)), m_PeripheralHeight(ConstantNumber(0.0))
 {
+    ReserveMemory();
+}
+
+void SensorSee::ReserveMemory()
+{
+    // Room for the targets a guard usually tracks, so the first sighting in play allocates nothing.
+    m_PositionsLastSeen.Reserve(8);
 }
 
 SensorSee::SensorSee(const SensorSee& other)
@@ -45,6 +52,7 @@ SensorSee::SensorSee(const SensorSee& other)
       m_PeripheralAngle(other.m_PeripheralAngle), m_PeripheralHeight(other.m_PeripheralHeight)
 {
     m_LastUpdateTime = -999.0f; // runtime state: a copy has never run
+    ReserveMemory();
 }
 
 float SensorSee::CalculateScore(float value, float limit, float peripheral)

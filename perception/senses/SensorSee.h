@@ -101,6 +101,7 @@ protected:
     void OnRun(float step) override;
 
 private:
+    void ReserveMemory();
     // A score, or the failure to measure the light at the target.
     struct Sighting
     {

@@ -49,6 +49,13 @@ public:
         }
     }
 
+    // Makes room for `count` keys up front, so the first ones stored allocate nothing.
+    void Reserve(std::size_t count)
+    {
+        while (count * 4 > m_Slots.size() * 3)
+            Grow();
+    }
+
     void Clear()
     {
         for (Slot& slot : m_Slots)
