@@ -211,6 +211,40 @@ TEST_F(Runs, TheNoiseLevelTellsWhoHeardWhat)
     EXPECT_NE(out.str().find("Mechanic           EventReceiveNoise            tag=Footstep"), std::string::npos);
 }
 
+TEST_F(Runs, TheSightLevelTellsOfTheLampTheDarkAndTheDoor)
+{
+    RunOptions options;
+    options.level = std::string(VIGIL_EXAMPLE_LEVELS) + "/sight.json";
+    options.seconds = 25;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
+    // The guard's story, in order: "event target-or-evidence [stage]".
+    std::vector<std::string> story;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto words = Split(line);
+        if (words.size() < 4 || words[1] != "Guard")
+            continue;
+        std::string entry = words[2] + " " + words[3];
+        if (words[2] == "EventChangeAwarenessStage")
+            entry += " " + words[4];
+        story.push_back(entry);
+    }
+    EXPECT_EQ(story, (std::vector<std::string>{
+                         "EventTrack target=Player",
+                         "EventSee target=Player", // under the lamp
+                         "EventChangeAwarenessStage target=Player stage=Suspicious",
+                         "EventChangeAwarenessStage target=Player stage=Alert",
+                         "EventChangeAwarenessStage target=Player stage=Aware",
+                         "EventNoticeEvidence evidence=StoreroomDoor",
+                         "EventSeeEnded target=Player", // gone into the dark
+                         "EventChangeAwarenessStage target=Player stage=Alert",
+                         "EventChangeAwarenessStage target=Player stage=Suspicious",
+                         "EventChangeAwarenessStage target=Player stage=None",
+                     }));
+}
+
 TEST_F(Runs, TheTimelineLeavesOutFrequentEventsUnlessAskedAndAnUnwritableTraceFails)
 {
     RunOptions options;

@@ -9,7 +9,10 @@
 #include "perception/senses/Luminance.h"
 #include "perception/senses/LuminanceManager.h"
 #include "perception/senses/Obstruction.h"
+#include "perception/senses/SensorFeel.h"
 #include "perception/senses/SensorHear.h"
+#include "perception/senses/SensorSee.h"
+#include "perception/senses/SensorSmell.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
@@ -126,6 +129,51 @@ TEST_F(SensesLevel, EverySettingIsRead)
     EXPECT_TRUE(hear.CanHearStimulusIntensity(0.1f));
     EXPECT_FALSE(hear.CanHearStimulusIntensity(0.95f));
     EXPECT_FLOAT_EQ(hear.DecayTime(), 3.0f);
+}
+
+TEST_F(SensesLevel, SensorsReadEverySettingAndTheStandardListHasTheFourSensesInOrder)
+{
+    ASSERT_TRUE(Load(R"(
+        {"name": "Head"},
+        {"name": "Guard", "components": [{"type": "Perception", "m_Sensors": [
+            {"type": "SensorSee", "m_Update": "Interval", "m_Interval": 0.25, "m_DetectionSpeed": 2, "m_LayerMask": 1,
+             "m_Optics": "Head", "m_OffsetPosition": [0, 1.5, 0], "m_OffsetRotation": [10, 0, 0], "m_UseLuminance": false,
+             "m_DimThreshold": 0.1, "m_LitThreshold": 0.6, "m_PrimaryAngle": 90, "m_PrimaryRadius": 6, "m_PrimaryHeight": 3,
+             "m_PeripheralRadius": 1, "m_PeripheralAngle": 30, "m_PeripheralHeight": 0.5},
+            {"type": "SensorFeel", "IsEnabled": false, "m_Update": "Manual", "m_DetectionSpeed": 0.5, "m_Radius": 2, "m_LayerMask": 3},
+            {"type": "SensorSmell", "m_Update": "EveryFrame", "m_Radius": 7, "m_UseObstruction": {"m_Enabled": true, "m_Mask": 8},
+             "m_MinIntensity": 0.3}
+        ]}]},
+        {"name": "Plain", "components": [{"type": "Perception"}]}
+    )")) << error;
+    Perception& guard = *Named("Guard").GetComponent<Perception>();
+    ASSERT_EQ(guard.m_Sensors.Length(), 3u);
+    const auto& see = *guard.GetSensor<SensorSee>();
+    EXPECT_EQ(see.m_Update, UpdateMode::Interval);
+    EXPECT_EQ(see.m_LayerMask, 1);
+    EXPECT_FALSE(see.m_UseLuminance);
+    EXPECT_EQ(see.m_OffsetPosition, Vec3(0, 1.5f, 0));
+    EXPECT_EQ(see.m_OffsetRotation, Vec3(10, 0, 0));
+    EXPECT_EQ(see.m_Optics.Get(guard.Args()), &Named("Head"));
+    EXPECT_EQ(see.OpticsPosition(), Vec3(0, 1.5f, 0));
+    EXPECT_DOUBLE_EQ(see.m_PrimaryRadius.Get(guard.Args()), 6.0);
+    EXPECT_DOUBLE_EQ(see.m_PeripheralHeight.Get(guard.Args()), 0.5);
+    EXPECT_EQ(guard.GetSensor<SensorFeel>(), nullptr); // not enabled
+    const auto& feel = static_cast<const SensorFeel&>(*guard.m_Sensors.m_Sensors[1]);
+    EXPECT_EQ(feel.m_Update, UpdateMode::Manual);
+    EXPECT_EQ(feel.m_LayerMask, 3);
+    EXPECT_DOUBLE_EQ(feel.m_Radius.Get(guard.Args()), 2.0);
+    const auto& smell = *guard.GetSensor<SensorSmell>();
+    EXPECT_FLOAT_EQ(smell.Radius(), 7.0f);
+    EXPECT_FLOAT_EQ(smell.MinIntensity(), 0.3f);
+    EXPECT_EQ(smell.m_UseObstruction.m_Mask, 8);
+
+    const SensorList& standard = Named("Plain").GetComponent<Perception>()->m_Sensors;
+    ASSERT_EQ(standard.Length(), 4u);
+    std::vector<std::string> titles;
+    for (const auto& sensor : standard.m_Sensors)
+        titles.push_back(sensor->Title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"See", "Feel", "Hear", "Smell"}));
 }
 
 TEST_F(SensesLevel, BadSettingsNameTheirPlace)
