@@ -4,6 +4,7 @@
 #include "platform/scene/Fields.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,12 +13,23 @@
 namespace vigil
 {
 
+// The help shown for one setting in the picker: the setting's display name and what it does.
+struct ParameterHelp
+{
+    std::string_view name;
+    std::string_view text;
+};
+
 class ScriptNode : public Describable
 {
 public:
     virtual std::string_view TypeTitle() const = 0;
     virtual std::string_view Category() const = 0;
     virtual std::string_view Description() const { return {}; }
+    // What the picker shows besides: help per setting, an example of use, and search keywords.
+    virtual std::span<const ParameterHelp> Parameters() const { return {}; }
+    virtual std::string_view Example() const { return {}; }
+    virtual std::span<const std::string_view> Keywords() const { return {}; }
 };
 
 // The three fixed display texts of a node kind, declared in its class body.
@@ -25,6 +37,25 @@ public:
     std::string_view TypeTitle() const override { return TITLE; }                                            \
     std::string_view Category() const override { return CATEGORY; }                                          \
     std::string_view Description() const override { return DESCRIPTION; }
+
+// The picker's help of a node kind, in its class body:
+//   VIGIL_NODE_PARAMETERS({"Radius", "The radius of the noise emitted"}, {"Tag", "..."})
+//   VIGIL_NODE_KEYWORDS("Sound", "Noise")
+//   VIGIL_NODE_EXAMPLE("Use the Maximum Level if ...")
+#define VIGIL_NODE_PARAMETERS(...)                                                                         \
+    std::span<const ParameterHelp> Parameters() const override                                               \
+    {                                                                                                        \
+        static constexpr ParameterHelp PARAMETERS[] = {__VA_ARGS__};                                         \
+        return PARAMETERS;                                                                                   \
+    }
+#define VIGIL_NODE_KEYWORDS(...)                                                                           \
+    std::span<const std::string_view> Keywords() const override                                             \
+    {                                                                                                        \
+        static constexpr std::string_view KEYWORDS[] = {__VA_ARGS__};                                        \
+        return KEYWORDS;                                                                                     \
+    }
+#define VIGIL_NODE_EXAMPLE(TEXT)                                                                           \
+    std::string_view Example() const override { return TEXT; }
 
 // Gives a node kind its copy (graphs are settings; copying a template copies them).
 template <typename Derived, typename Base>
