@@ -2,6 +2,7 @@
 
 #include "perception/core/Perception.h"
 #include "perception/nodes/EvidenceInstructions.h"
+#include "perception/nodes/GlobalValueInstructions.h"
 #include "perception/nodes/MemoryEvidences.h"
 #include "perception/nodes/PerceptionInstructions.h"
 #include "perception/nodes/PerceptionSources.h"
@@ -131,6 +132,10 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Kind<InstructionNode, InstructionPerceptionTrack>("InstructionPerceptionTrack");
     registry.Kind<InstructionNode, InstructionPerceptionUntrack>("InstructionPerceptionUntrack");
     registry.Kind<InstructionNode, InstructionPerceptionEmitNoise>("InstructionPerceptionEmitNoise");
+    registry.Kind<InstructionNode, InstructionPerceptionEmitScent>("InstructionPerceptionEmitScent");
+    registry.Kind<InstructionNode, InstructionPerceptionGlobalDin>("InstructionPerceptionGlobalDin");
+    registry.Kind<InstructionNode, InstructionPerceptionAmbientLuminance>("InstructionPerceptionAmbientLuminance");
+    registry.Kind<InstructionNode, InstructionPerceptionDissipation>("InstructionPerceptionDissipation");
     registry.Kind<InstructionNode, InstructionPerceptionEvidenceTamper>("InstructionPerceptionEvidenceTamper");
     registry.Kind<InstructionNode, InstructionPerceptionEvidenceRestore>("InstructionPerceptionEvidenceRestore");
     registry.Kind<InstructionNode, InstructionPerceptionEvidenceRelay>("InstructionPerceptionEvidenceRelay");

@@ -15,6 +15,10 @@ public:
 
     InstructionPerceptionEvidenceTamper() : m_Evidence(GetSceneObjectEvidence::Create()) {}
     VIGIL_NODE_INFO("Tamper Evidence", "Perception/Evidence/Tamper Evidence", "Tampers the evidence so that other agents notice it")
+    VIGIL_NODE_PARAMETERS({"Evidence", "The Evidence reference"})
+    VIGIL_NODE_EXAMPLE("If a door is closed and the player opens it, the door can be considered as tampered and enemy "
+                       "agents will be able to notice the change")
+    VIGIL_NODE_KEYWORDS("Change", "Modify", "Manipulate", "Clue")
     void Describe(FieldVisitor& v) override { v("m_Evidence", m_Evidence); }
     std::string Title() const override { return "Tamper " + m_Evidence.ToString(); }
     Task Run(ScriptArgs args) override;
@@ -28,6 +32,8 @@ public:
     InstructionPerceptionEvidenceRestore() : m_Evidence(GetSceneObjectEvidence::Create()) {}
     VIGIL_NODE_INFO("Restore Evidence", "Perception/Evidence/Restore Evidence",
                     "Restores the state of the evidence so that other agents do not notice it")
+    VIGIL_NODE_PARAMETERS({"Evidence", "The Evidence reference"})
+    VIGIL_NODE_KEYWORDS("Change", "Modify", "Manipulate", "Clue")
     void Describe(FieldVisitor& v) override { v("m_Evidence", m_Evidence); }
     std::string Title() const override { return "Restore " + m_Evidence.ToString(); }
     Task Run(ScriptArgs args) override;
@@ -43,6 +49,9 @@ public:
     InstructionPerceptionEvidenceRelay() : m_Source(GetSceneObjectPerception::Create()), m_Target(GetSceneObjectPerception::Create()) {}
     VIGIL_NODE_INFO("Relay Evidence Knowledge", "Perception/Evidence/Relay Evidence Knowledge",
                     "Relays the Evidence knowledge of a Perception component to another")
+    VIGIL_NODE_PARAMETERS({"Source", "The Perception component that transmits its Evidences"},
+                          {"Target", "The Perception component that receives the Evidence knowledge"})
+    VIGIL_NODE_KEYWORDS("Communicate", "Shout", "Tell", "Inform", "Transmit", "Propagate")
     void Describe(FieldVisitor& v) override
     {
         v("m_Source", m_Source);

@@ -10,6 +10,10 @@ namespace vigil
 class TInstructionPerceptionAwareness : public InstructionNode
 {
 public:
+    // The help of the two settings every awareness instruction has.
+    static constexpr ParameterHelp PERCEPTION_HELP{"Perception", "The Perception component that changes its awareness"};
+    static constexpr ParameterHelp TARGET_HELP{"Target", "The target game object that changes its awareness"};
+
     ObjectSource m_Perception;
     ObjectSource m_Target;
 
@@ -30,6 +34,11 @@ public:
     InstructionPerceptionAwarenessAdd();
     VIGIL_NODE_INFO("Increase Awareness", "Perception/Awareness/Increase Awareness",
                     "Increases the awareness of a target on a Perception component")
+    VIGIL_NODE_PARAMETERS(PERCEPTION_HELP, TARGET_HELP, {"Increment", "The increment value of awareness"},
+                          {"Maximum Level", "The maximum Awareness this increment can reach"})
+    VIGIL_NODE_EXAMPLE("Use the Maximum Level if you want to increase the Awareness up to a certain threshold. For "
+                       "example, throwing a bottle nearby will make guards suspicious but never reach the state of Aware")
+    VIGIL_NODE_KEYWORDS("Know", "Detect", "Alert", "See", "Add", "Sum")
     void Describe(FieldVisitor& v) override
     {
         TInstructionPerceptionAwareness::Describe(v);
@@ -49,6 +58,8 @@ public:
     InstructionPerceptionAwarenessSubtract();
     VIGIL_NODE_INFO("Decrease Awareness", "Perception/Awareness/Decrease Awareness",
                     "Decreases the awareness of a target on a Perception component")
+    VIGIL_NODE_PARAMETERS(PERCEPTION_HELP, TARGET_HELP, {"Decrement", "The decreasing value of awareness"})
+    VIGIL_NODE_KEYWORDS("Know", "Detect", "Alert", "See", "Remove", "Less")
     void Describe(FieldVisitor& v) override
     {
         TInstructionPerceptionAwareness::Describe(v);
@@ -65,6 +76,9 @@ public:
     InstructionPerceptionAwarenessRelay();
     VIGIL_NODE_INFO("Relay Awareness Knowledge", "Perception/Awareness/Relay Awareness Knowledge",
                     "Relays the Awareness knowledge of a game object to another Perception agent")
+    VIGIL_NODE_PARAMETERS({"Perception", "The Perception component that transmits its Awareness knowledge"},
+                          {"Target", "The Perception component that receives the Awareness knowledge"})
+    VIGIL_NODE_KEYWORDS("Know", "Detect", "Alert", "See", "Communicate", "Shout", "Tell", "Inform", "Transmit", "Propagate")
     std::string Title() const override { return "Relay Awareness " + m_Perception.ToString() + " -> " + m_Target.ToString(); }
     Task Run(ScriptArgs args) override;
 };
@@ -77,6 +91,7 @@ public:
 
     InstructionPerceptionTrack();
     VIGIL_NODE_INFO("Track Awareness", "Perception/Track Awareness", "Starts tracking a game object in order to become aware of it")
+    VIGIL_NODE_KEYWORDS("Perceive", "Alert")
     void Describe(FieldVisitor& v) override
     {
         v("m_Perception", m_Perception);
@@ -94,6 +109,7 @@ public:
 
     InstructionPerceptionUntrack();
     VIGIL_NODE_INFO("Untrack Awareness", "Perception/Untrack Awareness", "Stops tracking a game object and forgets about it")
+    VIGIL_NODE_KEYWORDS("Perceive", "Alert")
     void Describe(FieldVisitor& v) override
     {
         v("m_Perception", m_Perception);

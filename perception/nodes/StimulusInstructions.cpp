@@ -1,6 +1,7 @@
 #include "perception/nodes/StimulusInstructions.h"
 
 #include "perception/senses/EmitNoise.h"
+#include "perception/senses/SmellManager.h"
 #include "perception/senses/Stimulus.h"
 #include "platform/scripting/BuiltinSources.h"
 
@@ -27,6 +28,22 @@ Task InstructionPerceptionEmitNoise::Run(ScriptArgs args)
     const auto intensity = static_cast<float>(m_Intensity.Get(args));
     if (Runtime* runtime = args.GetRuntime())
         EmitNoise(*runtime, StimulusNoise(std::move(tag), position, radius, intensity), m_ListPerceptions, args.GetSelf());
+    co_return;
+}
+
+InstructionPerceptionEmitScent::InstructionPerceptionEmitScent()
+    : m_Source(PlayerSource()), m_Tag(IdText("my-scent-tag")), m_Duration(ConstantNumber(5.0)), m_Intensity(ConstantNumber(1.0))
+{
+}
+
+Task InstructionPerceptionEmitScent::Run(ScriptArgs args)
+{
+    SceneObject* source = m_Source.Get(args);
+    const auto duration = static_cast<float>(m_Duration.Get(args));
+    const std::string tag = m_Tag.Get(args);
+    const auto intensity = static_cast<float>(m_Intensity.Get(args));
+    if (source != nullptr && args.GetRuntime() != nullptr)
+        args.GetRuntime()->Service<SmellManager>().Emit(source, tag, duration, intensity);
     co_return;
 }
 

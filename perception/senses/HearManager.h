@@ -4,6 +4,7 @@
 // and each local din's value there; a noise weaker than it is not heard.
 // One runtime service: runtime.Service<HearManager>().
 #include "platform/math/Vec3.h"
+#include "perception/senses/ManagerObject.h"
 #include "platform/scene/Event.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     HearManager(const HearManager&) = delete;
     HearManager& operator=(const HearManager&) = delete;
 
+    // The object that animations of the global din belong to.
+    SceneObject& GetOwnerObject() { return m_Owner.Get(m_Runtime); }
+
     float GlobalDin() const { return m_GlobalDin; }
     // Stored unchanged (no clamping); raises EventChangeGlobalDin on every write, even of the same value.
     void SetGlobalDin(float value);
@@ -63,6 +67,7 @@ private:
     void DropExpiredGizmos();
 
     Runtime& m_Runtime;
+    ManagerObject m_Owner{"HearManager"};
     float m_GlobalDin = 0.0f;
     std::vector<std::pair<std::int32_t, Din*>> m_LocalDins; // registration order
     std::vector<GizmoNoise> m_Gizmos;

@@ -7,6 +7,7 @@
 // was, so several guards looking at one player (and the HUD meter) pay for one sum. The cache is
 // emptied every TIMEOUT_CLEAR_CACHE seconds of unscaled time, which forgets destroyed objects.
 #include "perception/senses/Luminance.h"
+#include "perception/senses/ManagerObject.h"
 #include "platform/math/Vec3.h"
 #include "platform/runtime/IdMap.h"
 #include "platform/tween/IntervalScheduler.h"
@@ -48,12 +49,15 @@ public:
     const std::vector<Luminance*>& List() const { return m_Instances; }
 
     void ClearCache() { m_Cache.Clear(); }
+    // The object that animations of the ambient intensity belong to.
+    SceneObject& GetOwnerObject() { return m_Owner.Get(m_Runtime); }
     std::size_t CacheSize() const { return m_Cache.Size(); }
 
     float AmbientIntensity = 0.0f;
 
 private:
     Runtime& m_Runtime;
+    ManagerObject m_Owner{"LuminanceManager"};
     std::vector<Luminance*> m_Instances; // registration order; each removes itself when disabled
     IdMap<LuminanceData> m_Cache;        // by the measured object's identity
     IntervalId m_ClearTimer = 0;

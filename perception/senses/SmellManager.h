@@ -7,6 +7,7 @@
 // towards the source. Expired markers are deactivated and kept in their pool for reuse (first in,
 // first out); a reused marker keeps its id. Pools and markers live as long as the scene keeps them.
 #include "platform/runtime/IdMap.h"
+#include "perception/senses/ManagerObject.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 
@@ -105,6 +106,8 @@ public:
 
     // The global dissipation: a marker lives m_Duration / (dissipation + 1) seconds.
     float Dissipation() const { return m_Dissipation; }
+    // The object that animations of the dissipation belong to.
+    SceneObject& GetOwnerObject() { return m_Owner.Get(m_Runtime); }
     // Stores the value, or 0 for a negative or NaN value; an infinite one is held at the largest float.
     void SetDissipation(float value);
 
@@ -114,6 +117,7 @@ public:
 
 private:
     Runtime& m_Runtime;
+    ManagerObject m_Owner{"SmellManager"};
     // Pools by tag; never removed. Held by pointer: markers keep a link to their pool.
     std::map<std::string, std::unique_ptr<Scents>, std::less<>> m_Scents;
     float m_Dissipation = 0.0f;
