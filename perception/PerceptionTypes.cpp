@@ -1,11 +1,11 @@
 #include "perception/PerceptionTypes.h"
 
 #include "perception/core/Perception.h"
+#include "perception/nodes/ConditionEventTypes.h"
 #include "perception/nodes/EvidenceInstructions.h"
 #include "perception/nodes/GlobalValueInstructions.h"
-#include "perception/nodes/MemoryEvidences.h"
 #include "perception/nodes/PerceptionInstructions.h"
-#include "perception/nodes/PerceptionSources.h"
+#include "perception/nodes/SourceTypes.h"
 #include "perception/nodes/StimulusInstructions.h"
 #include "perception/senses/Camouflage.h"
 #include "perception/senses/Din.h"
@@ -140,12 +140,8 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
     registry.Kind<InstructionNode, InstructionPerceptionEvidenceRestore>("InstructionPerceptionEvidenceRestore");
     registry.Kind<InstructionNode, InstructionPerceptionEvidenceRelay>("InstructionPerceptionEvidenceRelay");
 
-    registry.Kind<ValueKind<SceneObject*>, GetSceneObjectPerception>("GetSceneObjectPerception");
-    registry.Kind<ValueKind<SceneObject*>, GetSceneObjectEvidence>("GetSceneObjectEvidence");
-    registry.Kind<ValueKind<double>, GetDecimalAwareness>("GetDecimalAwareness");
-    registry.Kind<ValueKind<bool>, GetBoolAwarenessInStage>("GetBoolAwarenessInStage");
-
-    registry.Kind<SaveMemory, MemoryEvidences>("MemoryEvidences");
+    RegisterPerceptionSources(registry);
+    RegisterPerceptionConditionsAndEvents(registry);
 }
 
 } // namespace vigil

@@ -18,7 +18,11 @@ public:
     VIGIL_NODE_INFO("Evidence", "Perception/Evidence", "Reference to a Evidence game object")
     void Describe(FieldVisitor& v) override { v("m_Evidence", m_Evidence); }
 
-    SceneObject* Get(const ScriptArgs&) const override
+    SceneObject* Get(const ScriptArgs&) const override { return Get(); }
+    // The same result when evaluated for a plain scene object: a reference does not depend on it.
+    SceneObject* Get(const SceneObject*) const { return Get(); }
+    // The referenced evidence's object, or none.
+    SceneObject* Get() const
     {
         Evidence* e = m_Evidence.Get();
         return e != nullptr ? &e->GetObject() : nullptr;
@@ -29,6 +33,7 @@ public:
         return e != nullptr ? e->GetObject().GetName() : std::string("(none)");
     }
 
+    // An object source holding a reference, empty or to the given evidence.
     static ObjectSource Create(Evidence* evidence = nullptr) { return ObjectSource::Make<GetSceneObjectEvidence>(evidence); }
 };
 

@@ -19,7 +19,9 @@ public:
     void Describe(FieldVisitor& v) override { v("m_Perception", m_Perception); }
 
     SceneObject* Get(const ScriptArgs&) const override { return Get(); }
-    // The same result from a plain scene object, or none.
+    // The same result when evaluated for a plain scene object: a reference does not depend on it.
+    SceneObject* Get(const SceneObject*) const { return Get(); }
+    // The referenced perception's object, or none.
     SceneObject* Get() const
     {
         Perception* p = m_Perception.Get();

@@ -15,10 +15,18 @@ bool ScriptTrigger::IsExecuting() const
 
 bool ScriptTrigger::Execute(SceneObject* target)
 {
+    SceneObject& self = GetObject();
+    return Execute(ScriptArgs(self, target != nullptr ? target : &self));
+}
+
+bool ScriptTrigger::Execute(const ScriptArgs& given)
+{
     if (!IsActiveAndEnabled() || IsExecuting())
         return false;
     SceneObject& self = GetObject();
-    const ScriptArgs args(self, target != nullptr ? target : &self);
+    SceneObject* givenSelf = given.GetSelf();
+    SceneObject* givenTarget = given.GetTarget();
+    const ScriptArgs args(givenSelf != nullptr ? *givenSelf : self, givenTarget != nullptr ? givenTarget : &self);
     if (!m_Conditions.Check(args))
         return false;
     Runtime& runtime = GetRuntime();

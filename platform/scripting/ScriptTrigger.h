@@ -37,6 +37,9 @@ public:
     // Fires with this object as self and `target` (this object when null) as target.
     // Returns whether a run started.
     bool Execute(SceneObject* target = nullptr);
+    // Fires with the given arguments (an event that speaks for another object passes it as self);
+    // a missing self or target reads as this object.
+    bool Execute(const ScriptArgs& args);
     bool IsExecuting() const;
 
     // Raised when a run starts and when it ends, for tools that show what graphs do.
