@@ -251,6 +251,34 @@ TEST_F(Events, LevelEventRunsWithThePerceptionAsSelfAndTheChangedTargetAsTarget)
     EXPECT_EQ(event.Args().GetTarget(), &cat);
 }
 
+// Writes down who ran it: the self and target of its run.
+class RecordRun : public Cloneable<RecordRun, InstructionNode>
+{
+public:
+    std::vector<std::string>* seen = nullptr;
+    VIGIL_NODE_INFO("Record Run", "Test/Record Run", "")
+    Task Run(ScriptArgs args) override
+    {
+        seen->push_back(args.GetSelf() != nullptr ? args.GetSelf()->GetName() : "(none)");
+        seen->push_back(args.GetTarget() != nullptr ? args.GetTarget()->GetName() : "(none)");
+        co_return;
+    }
+};
+
+TEST_F(Events, AGraphOnAnotherObjectRunsWithThePerceptionAsSelf)
+{
+    Perception& guard = Guard<>("Guard");
+    guard.Track(&player);
+    RunLog runs;
+    std::vector<std::string> seen;
+    ScriptTrigger& trigger = Graph(Object("Brain"), On<EventPerceptionOnAwarenessLevel>(&guard), runs);
+    auto record = std::make_unique<RecordRun>();
+    record->seen = &seen;
+    trigger.m_Instructions.m_Instructions.emplace_back(std::move(record));
+    guard.SetAwareness(&player, 0.3f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Guard", "Player"}));
+}
+
 TEST_F(Events, StageEventJudgesTheDirectionAgainstTheStageItLastSaw)
 {
     using When = EventPerceptionOnAwarenessStage::When;
