@@ -172,6 +172,23 @@ void SensorSmell::OnRun(float step)
         RecordChanges(*perception);
 }
 
+namespace
+{
+// A marker as traces name it: its place in its tag's pool, counted from 1 (0 when gone). Its id is
+// unique in the process and would differ between two runs of one level.
+std::int64_t MarkerNumber(Runtime& runtime, const std::string& tag, std::int32_t scentId)
+{
+    const auto* pool = runtime.Service<SmellManager>().GetScents(tag);
+    if (pool == nullptr)
+        return 0;
+    const auto& markers = pool->Markers();
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        if (markers[i]->Id() == scentId)
+            return static_cast<std::int64_t>(i) + 1;
+    return 0;
+}
+} // namespace
+
 void SensorSmell::RecordChanges(Perception& perception)
 {
     vigil::Trace* trace = Tracing(perception.GetRuntime());
@@ -192,14 +209,16 @@ void SensorSmell::RecordChanges(Perception& perception)
             trace->Record(&perception.GetObject(), "EventSmell",
                           {{"tag", current.Tag},
                            {"intensity", static_cast<double>(current.Score)},
-                           {"scent", static_cast<std::int64_t>(current.ScentId)}});
+                           {"marker", MarkerNumber(perception.GetRuntime(), current.Tag, current.ScentId)}});
     }
     for (std::size_t i = 0; i < m_PreviousCount; ++i)
     {
         const Trace& lost = m_PreviousTraces[i];
         if (Find(lost.Tag) == nullptr)
             trace->Record(&perception.GetObject(), "EventSmellLost",
-                          {{"tag", lost.Tag}, {"intensity", 0.0}, {"scent", static_cast<std::int64_t>(lost.ScentId)}});
+                          {{"tag", lost.Tag},
+                           {"intensity", 0.0},
+                           {"marker", MarkerNumber(perception.GetRuntime(), lost.Tag, lost.ScentId)}});
     }
 }
 

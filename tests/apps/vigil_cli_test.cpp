@@ -107,7 +107,7 @@ TEST_F(Runs, TheDemoLevelGivesTheSameTraceForTheSameSeed)
 {
     RunOptions options;
     options.level = VIGIL_DEMO_LEVEL;
-    options.seconds = 20;
+    options.seconds = 40;
     options.quiet = true;
     std::ostringstream out, err;
     options.tracePath = (folder / "a.jsonl").string();
@@ -118,21 +118,57 @@ TEST_F(Runs, TheDemoLevelGivesTheSameTraceForTheSameSeed)
     EXPECT_EQ(a, ReadAll(folder / "b.jsonl"));
     EXPECT_TRUE(out.str().empty()); // quiet
 
-    // Every line names its time, frame, object and event; the guard grows aware and forgets.
     std::istringstream lines(a);
     std::string line;
-    std::vector<std::string> stages;
     while (std::getline(lines, line))
     {
         ASSERT_EQ(line.rfind("{\"t\":", 0), 0u) << line;
         EXPECT_NE(line.find("\"frame\":"), std::string::npos);
         EXPECT_NE(line.find("\"object\":"), std::string::npos);
         EXPECT_NE(line.find("\"event\":"), std::string::npos);
-        if (line.find("EventChangeAwarenessStage") != std::string::npos)
-            stages.push_back(line.substr(line.find("\"stage\":")));
     }
-    EXPECT_EQ(stages, (std::vector<std::string>{"\"stage\":\"Suspicious\"}", "\"stage\":\"Alert\"}", "\"stage\":\"Aware\"}",
-                                               "\"stage\":\"Alert\"}", "\"stage\":\"Suspicious\"}", "\"stage\":\"None\"}"}));
+}
+
+TEST_F(Runs, TheDemoLevelTellsItsStoryInOrder)
+{
+    RunOptions options;
+    options.level = VIGIL_DEMO_LEVEL;
+    options.seconds = 40;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
+    // Each beat of the story as "object event first-field"; they must come in this order.
+    const std::vector<std::string> story = {
+        "Patrol EventHearNoise tag=Bottle",                    // the thrown bottle
+        "Patrol EventChangeAwarenessStage target=Player",      // suspicious, and no more
+        "Patrol EventArrive",                                  // at the last noise position
+        "Watchman EventSee target=Player",                     // under the lamp
+        "Captain EventRelayedAwareness source=Watchman",       // told
+        "Watchman EventSeeEnded target=Player",
+        "Player Message text=The",                             // hides in the bush
+        "Hound EventSmell tag=player-scent",                   // on the trail
+        "Sky Message text=Night",
+        "StoreDoor EventTamper",
+        "Watchman EventNoticeEvidence evidence=StoreDoor",     // seen in the lamplight
+        "Captain EventRelayedEvidence source=Watchman",
+        "Patrol EventNoticeEvidence evidence=StoreDoor",       // heard creaking
+    };
+    std::size_t next = 0;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line) && next < story.size();)
+    {
+        const auto words = Split(line);
+        if (words.size() < 3)
+            continue;
+        std::string beat = words[1] + " " + words[2];
+        if (words.size() > 3)
+            beat += " " + words[3];
+        if (beat.rfind(story[next], 0) == 0)
+            ++next;
+    }
+    EXPECT_EQ(next, story.size()) << "the story stopped before: " << (next < story.size() ? story[next] : "");
+    // The patrol's bottle never makes it more than suspicious, and footsteps are drowned by the din
+    // while the player is behind the generator.
+    EXPECT_EQ(out.str().find("Patrol             EventChangeAwarenessStage    target=Player stage=Alert"), std::string::npos);
 }
 
 TEST(Timeline, ASenseThatKeepsReportingShowsWhenItStartsAndWhenItEnds)

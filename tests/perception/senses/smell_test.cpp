@@ -293,31 +293,31 @@ TEST_F(Smelling, ChangedTracesAreRecordedWhenTracing)
                 line.tag = std::get<std::string>(value);
             else if (name == "intensity")
                 line.intensity = std::get<double>(value);
-            else if (name == "scent")
+            else if (name == "marker")
                 line.scent = std::get<std::int64_t>(value);
         }
         lines.push_back(line);
     });
-    Scent* far = Drop(BOOT, {1, 0, 0}, 4.0f); // reaches the nose once its spread passes 1
+    Drop(BOOT, {1, 0, 0}, 4.0f); // reaches the nose once its spread passes 1
     Frames(1.5);
     ASSERT_EQ(lines.size(), 1u) << "the same marker ageing is no change";
     EXPECT_EQ(lines[0].event, "EventSmell");
     EXPECT_EQ(lines[0].tag, BOOT);
     EXPECT_NEAR(lines[0].intensity, (1.0 - 1.0 / 1.25) * 0.75, 1e-5); // first smelled at 1 second
-    EXPECT_EQ(lines[0].scent, far->Id());
+    EXPECT_EQ(lines[0].scent, 1); // the pool's first marker
 
-    Scent* near = Drop(BOOT, {0, 0, 0}, 4.0f); // right at the nose: better at once
+    Drop(BOOT, {0, 0, 0}, 4.0f); // right at the nose: better at once
     Frames(ScentWorld::FRAME);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].event, "EventSmell");
-    EXPECT_EQ(lines[1].scent, near->Id());
+    EXPECT_EQ(lines[1].scent, 2);
     EXPECT_NEAR(lines[1].intensity, 1.0 - 0.0625, 1e-5);
 
     Frames(4.0); // the near marker reaches ratio 1 at 5.5 seconds: nothing left to smell
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].event, "EventSmellLost");
     EXPECT_EQ(lines[2].tag, BOOT);
-    EXPECT_EQ(lines[2].scent, near->Id());
+    EXPECT_EQ(lines[2].scent, 2);
     EXPECT_TRUE(smell.Traces().empty());
 }
 
