@@ -148,9 +148,11 @@ TEST_F(Runs, TheDemoLevelTellsItsStoryInOrder)
         "Hound EventSmell tag=player-scent",                   // on the trail
         "Sky Message text=Night",
         "StoreDoor EventTamper",
+        "StoreDoor Message text=The",                          // its own graph, on tamper
         "Watchman EventNoticeEvidence evidence=StoreDoor",     // seen in the lamplight
         "Captain EventRelayedEvidence source=Watchman",
         "Patrol EventNoticeEvidence evidence=StoreDoor",       // heard creaking
+        "Hound EventFeel target=Player",                       // at the end of the trail
     };
     std::size_t next = 0;
     std::istringstream lines(out.str());
