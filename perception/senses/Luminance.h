@@ -66,11 +66,17 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class LuminanceManager;
+
     // What lies between the light and the target takes away from `result`.
     float Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target, bool excludeTarget);
 
     Ref<LightSource> m_Light;
     ScriptArgs m_Args;
+    // Kept by the manager: where this light can reach, refreshed once a frame (see LuminanceManager).
+    std::uint64_t m_Serial = 0; // registration order
+    float m_Reach = 0.0f;       // world units from the light; used when m_Local
+    bool m_Local = false;       // a spot or point light, reaching only m_Reach
 };
 
 } // namespace vigil

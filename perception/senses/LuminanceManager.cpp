@@ -1,9 +1,11 @@
 #include "perception/senses/LuminanceManager.h"
 
+#include "platform/math/MathUtil.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vigil
 {
@@ -27,9 +29,17 @@ void LuminanceManager::Insert(Luminance* instance)
     const auto id = instance->GetInstanceId();
     auto same = std::find_if(m_Instances.begin(), m_Instances.end(), [id](const Luminance* l) { return l->GetInstanceId() == id; });
     if (same != m_Instances.end())
+    {
+        instance->m_Serial = (*same)->m_Serial;
         *same = instance;
+    }
     else
+    {
+        instance->m_Serial = m_NextSerial++;
         m_Instances.push_back(instance);
+    }
+    m_Index.Insert(instance);
+    m_ReachFrame = ~std::uint64_t{0}; // sort the lights again
 }
 
 void LuminanceManager::Remove(Luminance* instance)
@@ -38,6 +48,59 @@ void LuminanceManager::Remove(Luminance* instance)
         return;
     const auto id = instance->GetInstanceId();
     std::erase_if(m_Instances, [id](const Luminance* l) { return l->GetInstanceId() == id; });
+    m_Index.Remove(instance);
+    m_ReachFrame = ~std::uint64_t{0};
+}
+
+void LuminanceManager::RefreshReaches(std::uint64_t frame)
+{
+    if (m_ReachFrame == frame)
+        return;
+    m_ReachFrame = frame;
+    m_Everywhere.clear();
+    m_MaxReach = 0.0f;
+    // Beyond this half angle a spot light's reach grows too long to be worth a search.
+    constexpr float WIDEST_LOCAL_HALF_ANGLE = 80.0f;
+    for (Luminance* l : m_Instances)
+    {
+        l->m_Local = false;
+        const LightSource* light = l->GetLight();
+        if (light == nullptr)
+            continue; // contributes nothing
+        float reach = -1.0f;
+        if (light->m_Type == LightType::Point)
+            reach = light->m_Range;
+        else if (light->m_Type == LightType::Spot && light->m_SpotAngle * 0.5f < WIDEST_LOCAL_HALF_ANGLE)
+            reach = light->m_Range / std::cos(light->m_SpotAngle * 0.5f * DEG_TO_RAD);
+        if (reach >= 0.0f && std::isfinite(reach))
+        {
+            l->m_Local = true;
+            l->m_Reach = reach;
+            m_MaxReach = std::max(m_MaxReach, reach);
+        }
+        else if (!(light->m_Type == LightType::Point && reach < 0.0f)) // a point light of negative range lights nothing
+        {
+            m_Everywhere.push_back(l); // directional, area, disc, wide spots, unbounded ranges
+        }
+    }
+}
+
+void LuminanceManager::GatherCandidates(Vec3 position, std::vector<Luminance*>& candidates)
+{
+    m_Index.Find(position, m_MaxReach, m_Found);
+    candidates.clear();
+    std::size_t e = 0;
+    // Both lists are in registration order: merge them.
+    for (Luminance* l : m_Found)
+    {
+        if (!l->m_Local || Vec3::SqrDistance(l->GetObject().GetPosition(), position) > l->m_Reach * l->m_Reach)
+            continue;
+        while (e < m_Everywhere.size() && m_Everywhere[e]->m_Serial < l->m_Serial)
+            candidates.push_back(m_Everywhere[e++]);
+        candidates.push_back(l);
+    }
+    while (e < m_Everywhere.size())
+        candidates.push_back(m_Everywhere[e++]);
 }
 
 LuminanceReading LuminanceManager::LuminanceAt(SceneObject* target)
@@ -51,24 +114,42 @@ LuminanceReading LuminanceManager::LuminanceAt(SceneObject* target)
         if (cached->Frame == frame && Vec3::SqrDistance(cached->Position, position) < 1e-10f)
             return {cached->Luminance, nullptr};
 
+    RefreshReaches(frame);
+    // A multiplier setting may itself measure light: a nested measurement gathers into a list of
+    // its own. Lights disabled meanwhile stay valid objects until the frame ends.
+    std::vector<Luminance*> nested;
+    std::vector<Luminance*>& candidates = m_Measuring ? nested : m_Candidates;
+    GatherCandidates(position, candidates);
+    const bool outermost = !m_Measuring;
+    m_Measuring = true;
+    const LuminanceReading result = Sum(target, frame, candidates);
+    if (outermost)
+        m_Measuring = false;
+    if (!result.Ok())
+        return result;
+    LuminanceData& entry = m_Cache.Insert(id);
+    entry = {frame, position, result.value};
+    return result;
+}
+
+LuminanceReading LuminanceManager::Sum(SceneObject* target, std::uint64_t frame, const std::vector<Luminance*>& candidates)
+{
     float sum = AmbientIntensity;
-    // By index: a multiplier setting may enable or disable lights while the sum is taken.
-    for (std::size_t i = 0; i < m_Instances.size(); ++i)
+    for (std::size_t i = 0; i < candidates.size(); ++i)
     {
-        const LuminanceReading reading = m_Instances[i]->IntensityTo(target);
+        Luminance& light = *candidates[i];
+        const LuminanceReading reading = light.IntensityTo(target);
         if (!reading.Ok())
         {
             if (m_LastFailureFrame != frame)
             {
                 m_LastFailureFrame = frame;
-                m_Runtime.GetLog().Error("[Luminance] " + m_Instances[i]->GetObject().GetName() + ": " + reading.failure);
+                m_Runtime.GetLog().Error("[Luminance] " + light.GetObject().GetName() + ": " + reading.failure);
             }
             return reading;
         }
         sum += reading.value;
     }
-    LuminanceData& entry = m_Cache.Insert(id);
-    entry = {frame, position, sum};
     return {sum, nullptr};
 }
 

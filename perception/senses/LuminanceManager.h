@@ -6,10 +6,16 @@
 // A measurement is cached per object for the rest of the frame while the object stays where it
 // was, so several guards looking at one player (and the HUD meter) pay for one sum. The cache is
 // emptied every TIMEOUT_CLEAR_CACHE seconds of unscaled time, which forgets destroyed objects.
+//
+// A measurement visits only the lights that can reach the object: spot and point lights are found
+// through a spatial index of the lights by their reach (a point light's range; a spot light's range
+// over the cosine of half its angle), every other kind is always visited. The kinds and reaches
+// are read once a frame, so a light changed into another kind counts as such from the next frame.
 #include "perception/senses/Luminance.h"
 #include "perception/senses/ManagerObject.h"
 #include "platform/math/Vec3.h"
 #include "platform/runtime/IdMap.h"
+#include "platform/runtime/SpatialIndex.h"
 #include "platform/tween/IntervalScheduler.h"
 
 #include <cstdint>
@@ -56,9 +62,23 @@ public:
     float AmbientIntensity = 0.0f;
 
 private:
+    // Sorts the lights into local ones (in m_Index, up to m_MaxReach) and the rest, once a frame.
+    void RefreshReaches(std::uint64_t frame);
+    // The lights that may reach `position`, in registration order.
+    void GatherCandidates(Vec3 position, std::vector<Luminance*>& candidates);
+    LuminanceReading Sum(SceneObject* target, std::uint64_t frame, const std::vector<Luminance*>& candidates);
+
     Runtime& m_Runtime;
     ManagerObject m_Owner{"LuminanceManager"};
     std::vector<Luminance*> m_Instances; // registration order; each removes itself when disabled
+    SpatialIndex<Luminance> m_Index;     // every registered light, found by its position
+    std::vector<Luminance*> m_Everywhere; // lights not in the index's reach test, registration order
+    std::vector<Luminance*> m_Found;
+    std::vector<Luminance*> m_Candidates;
+    float m_MaxReach = 0.0f;
+    bool m_Measuring = false;
+    std::uint64_t m_ReachFrame = ~std::uint64_t{0};
+    std::uint64_t m_NextSerial = 1;
     IdMap<LuminanceData> m_Cache;        // by the measured object's identity
     IntervalId m_ClearTimer = 0;
     std::uint64_t m_LastFailureFrame = ~std::uint64_t{0}; // the frame a failure was last logged in

@@ -191,6 +191,31 @@ TEST_F(LightMeasure, AreaAndDiscLightsFailTheMeasurementOncePerFrameInTheLog)
     EXPECT_NEAR(At(player), std::sqrt(0.9f), 1e-5f);
 }
 
+TEST_F(LightMeasure, OnlyLightsThatCanReachAnObjectAreVisited)
+{
+    int farReads = 0;
+    Luminance& far = Light("Far", LightType::Point, {500, 1, 0});
+    auto counted = std::make_unique<CountedNumber>();
+    counted->reads = &farReads;
+    far.m_Multiplier.SetKind(std::move(counted));
+    Light("Near", LightType::Point, {2, 1, 0});
+    runtime.Advance(0.02);
+    EXPECT_NEAR(At(player), std::sqrt(0.8f), 1e-5f);
+    EXPECT_EQ(farReads, 0);
+
+    // A wide spot reaches further than its range off its axis: 55 degrees off, 9 deep, about 15.7 away.
+    Light("Wide", LightType::Spot, {0, 10, 0}, {90, 0, 0}, 10, 1, 120, 120);
+    SceneObject& aside = Object("Aside", {9 * std::tan(55.0f * 3.14159265f / 180.0f), 1, 0});
+    runtime.Advance(0.02);
+    EXPECT_NEAR(At(aside), std::sqrt(0.1f), 1e-4f);
+
+    // A light turned into another kind counts as such from the next frame.
+    far.GetLight()->m_Type = LightType::Directional;
+    runtime.Advance(0.02);
+    EXPECT_GT(At(player), std::sqrt(0.8f));
+    EXPECT_EQ(farReads, 1);
+}
+
 TEST_F(LightMeasure, LightsRegisterWhileEnabledAndALuminanceWithoutALightGivesNothing)
 {
     Luminance& lamp = Light("Lamp", LightType::Point, {0, 1, 0});

@@ -1,0 +1,251 @@
+// Crowds of guards with the standard senses (see, feel, hear, smell) on generated levels (fixed
+// seeds), and what their sight costs next to the bare rays it casts.
+//
+//   BM_CrowdFrame/N   one frame plus one physics step for N guards (100, 1,000, 10,000): the level
+//                     grows with the crowd (100 m² and two colliders per guard), with 256 lights and
+//                     100 dins; each guard tracks the player and the three others of its group; ten
+//                     noises are emitted per frame and a hundred walkers leave scent.
+//   BM_GazeStep       one physics step for 1,000 guards in groups of four, every tracked target
+//                     inside the vision volumes and lit: sight casts a ray per target.
+//   BM_GazeRays       the bare ray casts of the same rays through PhysicsQuery, for the ratio.
+//
+// Each reports allocs_per_frame (heap allocations per frame after warm-up) and us_per_guard.
+#include "FrameMeter.h"
+
+#include "perception/core/Perception.h"
+#include "perception/senses/Din.h"
+#include "perception/senses/EmitNoise.h"
+#include "perception/senses/Luminance.h"
+#include "perception/senses/LuminanceManager.h"
+#include "perception/senses/Obstruction.h"
+#include "perception/senses/SensorSee.h"
+#include "perception/senses/SmellManager.h"
+#include "platform/light/LightSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/scripting/BuiltinSources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace vigil;
+
+constexpr double FRAME = 0.02; // one frame is one physics step
+
+struct Crowd
+{
+    Runtime runtime;
+    float size = 0.0f; // the level spans [0, size] on x and z
+    SceneObject* player = nullptr;
+    std::vector<Perception*> guards;
+    std::vector<SceneObject*> walkers;
+    std::vector<Perception*> found; // reused by the noises
+    int frame = 0;
+
+    float Uniform(float lo, float hi) { return runtime.GetRandom().Range(lo, hi); }
+
+    SceneObject& Box(const std::string& name, Vec3 at, Vec3 extent)
+    {
+        SceneObject& o = runtime.GetScene().CreateObject(name);
+        o.SetPosition(at);
+        o.AddConfiguredComponent<BoxCollider>([&](BoxCollider& b) { b.m_Size = extent; });
+        return o;
+    }
+
+    Crowd(int guardCount, std::uint64_t seed) : runtime(seed)
+    {
+        Scene& scene = runtime.GetScene();
+        size = std::sqrt(100.0f * static_cast<float>(guardCount));
+        for (int i = 0; i < 2 * guardCount; ++i)
+        {
+            SceneObject& o = Box("Crate" + std::to_string(i), {Uniform(0, size), Uniform(0, 2), Uniform(0, size)},
+                                 {Uniform(0.3f, 2), Uniform(0.5f, 3), Uniform(0.3f, 2)});
+            if (i % 4 == 0)
+                o.AddConfiguredComponent<Obstruction>([](Obstruction& ob) {
+                    ob.m_SightDamping = ConstantNumber(0.3);
+                    ob.m_NoiseDamping = ConstantNumber(0.2);
+                });
+        }
+        for (int i = 0; i < 256; ++i)
+        {
+            SceneObject& o = scene.CreateObject("Lamp" + std::to_string(i));
+            o.SetPosition({Uniform(0, size), 4, Uniform(0, size)});
+            o.SetLocalEulerAngles({90, 0, 0});
+            o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
+                l.m_Type = i % 2 == 0 ? LightType::Spot : LightType::Point;
+                l.m_Range = 12;
+                l.m_SpotAngle = 100;
+            });
+            o.AddComponent<Luminance>();
+        }
+        runtime.Service<LuminanceManager>().AmbientIntensity = 0.3f;
+        for (int i = 0; i < 100; ++i)
+        {
+            SceneObject& o = scene.CreateObject("Din" + std::to_string(i));
+            o.SetPosition({Uniform(0, size), 0, Uniform(0, size)});
+            o.AddConfiguredComponent<Din>([](Din& d) { d.m_Radius = 8; });
+        }
+        player = &scene.CreateObject("Player");
+        player->SetPosition({size / 2, 0, size / 2});
+        for (int g = 0; g < guardCount; g += 4)
+        {
+            const Vec3 centre{Uniform(3, size - 3), 0, Uniform(3, size - 3)};
+            for (int k = 0; k < 4 && g + k < guardCount; ++k)
+            {
+                SceneObject& o = scene.CreateObject("Guard" + std::to_string(g + k));
+                o.SetPosition(centre + Vec3(k % 2 == 0 ? -1.5f : 1.5f, 0, k < 2 ? -1.5f : 1.5f));
+                o.SetLocalEulerAngles({0, Uniform(0, 360), 0});
+                guards.push_back(&o.AddComponent<Perception>()); // the standard senses
+            }
+        }
+        for (std::size_t g = 0; g < guards.size(); ++g)
+        {
+            guards[g]->Track(player);
+            const std::size_t group = g - g % 4;
+            for (std::size_t k = group; k < group + 4 && k < guards.size(); ++k)
+                if (k != g)
+                    guards[g]->Track(&guards[k]->GetObject());
+        }
+        for (int i = 0; i < 100; ++i)
+        {
+            SceneObject& o = scene.CreateObject("Walker" + std::to_string(i));
+            o.SetPosition({Uniform(0, size), 0, Uniform(0, size)});
+            walkers.push_back(&o);
+        }
+    }
+
+    // What happens in the world each frame besides the guards: the player and the walkers move,
+    // ten noises, and the walkers drop scent once a second.
+    void Stir()
+    {
+        ++frame;
+        const float a = 0.01f * static_cast<float>(frame);
+        player->SetPosition({size / 2 + size / 3 * std::cos(a), 0, size / 2 + size / 3 * std::sin(a)});
+        SmellManager& smell = runtime.Service<SmellManager>();
+        for (std::size_t i = 0; i < walkers.size(); ++i)
+        {
+            SceneObject& w = *walkers[i];
+            w.SetPosition(w.GetPosition() + Vec3(0.02f * std::cos(a + static_cast<float>(i)), 0, 0.02f * std::sin(a + static_cast<float>(i))));
+            if ((frame + static_cast<int>(i)) % 50 == 0)
+                smell.Emit(&w, "walker", 5.0f, 1.0f);
+        }
+        for (int n = 0; n < 10; ++n)
+        {
+            const SceneObject& w = *walkers[static_cast<std::size_t>(frame * 10 + n) % walkers.size()];
+            EmitNoise(runtime, StimulusNoise("Step", w.GetPosition(), 8, 0.5f), found);
+        }
+    }
+};
+
+void BM_CrowdFrame(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Crowd crowd(count, 21);
+    for (int i = 0; i < 300; ++i) // warm-up: six seconds, so scent pools, caches and lists are full
+    {
+        crowd.Stir();
+        crowd.runtime.Advance(FRAME);
+    }
+    bench::FrameMeter meter(state);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        crowd.Stir();
+        state.ResumeTiming();
+        meter.Advance(crowd.runtime, FRAME);
+    }
+    state.counters["us_per_guard"] = benchmark::Counter(static_cast<double>(count) / 1e6,
+                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Groups of four guards facing their group's centre, a lamp over each group: every target they
+// track (the three others) is inside the volumes and lit, so sight casts one ray per target.
+struct Gaze
+{
+    Runtime runtime{31};
+    std::vector<Perception*> guards;
+
+    explicit Gaze(int count)
+    {
+        Scene& scene = runtime.GetScene();
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / 4.0)));
+        for (int g = 0; g < count; g += 4)
+        {
+            const int cell = g / 4;
+            const Vec3 centre{static_cast<float>(cell % side) * 12.0f, 0, static_cast<float>(cell / side) * 12.0f};
+            SceneObject& lamp = scene.CreateObject("Lamp" + std::to_string(cell));
+            lamp.SetPosition(centre + Vec3(0, 5, 0));
+            lamp.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Range = 14; l.m_Intensity = 2; });
+            lamp.AddComponent<Luminance>();
+            SceneObject& crate = scene.CreateObject("Crate" + std::to_string(cell));
+            crate.SetPosition(centre + Vec3(4, 0.5f, 4));
+            crate.AddComponent<BoxCollider>();
+            for (int k = 0; k < 4 && g + k < count; ++k)
+            {
+                SceneObject& o = scene.CreateObject("Guard" + std::to_string(g + k));
+                o.SetPosition(centre + Vec3(k % 2 == 0 ? -1.0f : 1.0f, 0, k < 2 ? -1.0f : 1.0f));
+                o.SetForward(centre - o.GetPosition());
+                o.AddConfiguredComponent<BoxCollider>([](BoxCollider& b) {
+                    b.m_Size = {0.5f, 1.8f, 0.5f};
+                    b.m_Center = {0, 0.9f, 0};
+                });
+                guards.push_back(&o.AddComponent<Perception>());
+            }
+        }
+        for (std::size_t g = 0; g < guards.size(); ++g)
+        {
+            const std::size_t group = g - g % 4;
+            for (std::size_t k = group; k < group + 4 && k < guards.size(); ++k)
+                if (k != g)
+                    guards[g]->Track(&guards[k]->GetObject());
+        }
+    }
+};
+
+void BM_GazeStep(benchmark::State& state)
+{
+    Gaze gaze(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 50; ++i)
+        gaze.runtime.Advance(FRAME);
+    bench::FrameMeter meter(state);
+    // Levels reach 1 within a second and stay there; sight still scores, casts and measures light.
+    for (auto _ : state)
+        meter.Advance(gaze.runtime, FRAME);
+}
+BENCHMARK(BM_GazeStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_GazeRays(benchmark::State& state)
+{
+    Gaze gaze(static_cast<int>(state.range(0)));
+    gaze.runtime.Advance(FRAME);
+    PhysicsQuery& physics = Physics::Of(gaze.runtime);
+    std::array<RaycastHit, SensorSee::HITS> hits;
+    int total = 0;
+    for (auto _ : state)
+        for (Perception* g : gaze.guards)
+        {
+            const Vec3 eye = g->GetObject().GetPosition();
+            for (const Tracker& t : g->TrackerList())
+            {
+                const Vec3 d = t.GetTarget()->GetPosition() - eye;
+                const float dist = d.Magnitude();
+                total += physics.RaycastAll(eye, d / dist, dist - SensorSee::RAY_OFFSET, hits.data(), SensorSee::HITS,
+                                            DEFAULT_RAYCAST_LAYERS, TriggerQuery::Collide);
+            }
+        }
+    benchmark::DoNotOptimize(total);
+}
+BENCHMARK(BM_GazeRays)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
