@@ -8,7 +8,7 @@
 namespace vigil
 {
 
-class Camouflage : public Component
+class Camouflage final : public Component
 {
 public:
     NumberSource m_SightDamping;

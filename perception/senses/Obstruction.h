@@ -15,7 +15,7 @@
 namespace vigil
 {
 
-class Obstruction : public Component
+class Obstruction final : public Component
 {
 public:
     // At most this many hits of one path ray are examined.

@@ -61,6 +61,7 @@ private:
     friend class SceneObject;
 
     SceneObject* m_Object = nullptr;
+    FieldType m_Kind = nullptr; // the concrete class, as FieldTypeOf names it
     LifeTable::Slot m_LifeSlot{};
     std::int32_t m_InstanceId = 0;
     std::uint64_t m_TickSerial = 0; // order among equal execution orders

@@ -64,7 +64,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
                 const auto copier = from.m_Copiers[i];
                 const Component& c = *from.m_Components[i];
                 if (copier != nullptr && !c.m_DestroyRequested)
-                    to.Attach(copier(c), copier);
+                    to.Attach(copier(c), copier, c.m_Kind);
             }
         }
         static void Children(Scene& scene, const SceneObject& from, SceneObject& to)

@@ -77,10 +77,11 @@ void SceneObject::StartComponent(Component& c)
         m_Scene->SetLive(c, true);
 }
 
-Component& SceneObject::Attach(std::unique_ptr<Component> component, Copier copier)
+Component& SceneObject::Attach(std::unique_ptr<Component> component, Copier copier, FieldType kind)
 {
     Component& c = *component;
     c.m_Object = this;
+    c.m_Kind = kind;
     c.m_LifeSlot = m_Scene->m_Life.Acquire();
     c.m_InstanceId = NextInstanceId();
     m_Components.push_back(std::move(component));

@@ -128,7 +128,8 @@ private:
 
     SceneObject(Scene& scene, std::string name);
 
-    Component& Attach(std::unique_ptr<Component> component, Copier copier);
+    // `kind` names the component's concrete class (FieldTypeOf), for lookups of final classes.
+    Component& Attach(std::unique_ptr<Component> component, Copier copier, FieldType kind);
     void StartComponent(Component& component);
     template <typename T>
     static Copier CopierFor();
@@ -186,7 +187,7 @@ T& SceneObject::AddComponent(A&&... args)
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *component;
-    Attach(std::move(component), CopierFor<T>());
+    Attach(std::move(component), CopierFor<T>(), FieldTypeOf<T>());
     StartComponent(ref);
     return ref;
 }
@@ -197,7 +198,7 @@ T& SceneObject::AddConfiguredComponent(F&& configure)
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>();
     T& ref = *component;
-    Attach(std::move(component), CopierFor<T>());
+    Attach(std::move(component), CopierFor<T>(), FieldTypeOf<T>());
     configure(ref);
     StartComponent(ref);
     return ref;
@@ -206,10 +207,22 @@ T& SceneObject::AddConfiguredComponent(F&& configure)
 template <typename T>
 T* SceneObject::GetComponent() const
 {
-    for (const auto& c : m_Components)
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            return t;
-    return nullptr;
+    // A final class has no subclasses: comparing the kind is enough, and it is much cheaper than a
+    // dynamic_cast, which compares type names for every component that does not match.
+    if constexpr (std::is_final_v<T>)
+    {
+        for (const auto& c : m_Components)
+            if (c->m_Kind == FieldTypeOf<T>())
+                return static_cast<T*>(c.get());
+        return nullptr;
+    }
+    else
+    {
+        for (const auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
+        return nullptr;
+    }
 }
 
 template <typename T>

@@ -55,6 +55,29 @@ public:
 
 using Timeline = std::vector<std::string>;
 
+// A final kind is found by its kind alone, on the object it was added to and on copies.
+class Marker final : public Component
+{
+public:
+    int value = 0;
+};
+
+TEST(Components, LookupsFindFinalAndDerivedKindsOnOriginalsAndCopies)
+{
+    Scene scene;
+    SceneObject& o = scene.CreateObject("O");
+    o.AddComponent<OtherProbe>();
+    EXPECT_EQ(o.GetComponent<Marker>(), nullptr);
+    Marker& marker = o.AddComponent<Marker>();
+    marker.value = 7;
+    EXPECT_EQ(o.GetComponent<Marker>(), &marker);
+    EXPECT_NE(o.GetComponent<Probe>(), nullptr); // a base finds its subclass
+    SceneObject& copy = scene.Instantiate(o);
+    ASSERT_NE(copy.GetComponent<Marker>(), nullptr);
+    EXPECT_NE(copy.GetComponent<Marker>(), &marker);
+    EXPECT_EQ(copy.GetComponent<Marker>()->value, 7);
+}
+
 TEST(SceneObject, IdentitiesAreUniqueAndNeverZero)
 {
     Scene scene;
