@@ -7,7 +7,8 @@
 //                     noises are emitted per frame and a hundred walkers leave scent.
 //   BM_GazeStep       one physics step for 1,000 guards in groups of four, every tracked target
 //                     inside the vision volumes and lit: sight casts a ray per target.
-//   BM_GazeRays       the bare ray casts of the same rays through PhysicsQuery, for the ratio.
+//   BM_GazeRays       the same rays (sight's and the lights' occlusion rays of one step, recorded),
+//                     cast bare through PhysicsQuery, for the ratio.
 //
 // Each reports allocs_per_frame (heap allocations per frame after warm-up) and us_per_guard.
 #include "FrameMeter.h"
@@ -223,26 +224,65 @@ void BM_GazeStep(benchmark::State& state)
 }
 BENCHMARK(BM_GazeStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Passes every query on to the runtime's physics world, writing down the rays of one step.
+class RayRecorder final : public PhysicsQuery
+{
+public:
+    struct Ray
+    {
+        Vec3 origin;
+        Vec3 direction;
+        float maxDistance;
+        std::uint32_t mask;
+        TriggerQuery triggers;
+        bool all; // RaycastAll rather than the nearest hit
+    };
+    explicit RayRecorder(PhysicsQuery& world) : m_World(world) {}
+    std::vector<Ray> rays;
+
+protected:
+    int DoRaycastAll(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hits, int capacity, std::uint32_t mask,
+                     TriggerQuery triggers) override
+    {
+        rays.push_back({origin, direction, maxDistance, mask, triggers, true});
+        return m_World.RaycastAll(origin, direction, maxDistance, hits, capacity, mask, triggers);
+    }
+    bool DoRaycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, std::uint32_t mask,
+                   TriggerQuery triggers) override
+    {
+        rays.push_back({origin, direction, maxDistance, mask, triggers, false});
+        return m_World.Raycast(origin, direction, maxDistance, hit, mask, triggers);
+    }
+    int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t mask,
+                        TriggerQuery triggers) override
+    {
+        return m_World.OverlapSphere(center, radius, results, capacity, mask, triggers);
+    }
+
+private:
+    PhysicsQuery& m_World;
+};
+
+// Every ray one physics step of the gaze casts (sight's occlusion rays and the lights' own),
+// cast again bare through PhysicsQuery.
 void BM_GazeRays(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 50; ++i)
+        gaze.runtime.Advance(FRAME);
+    PhysicsQuery& world = Physics::Of(gaze.runtime);
+    RayRecorder recorder(world);
+    Physics::SetBackend(gaze.runtime, &recorder);
     gaze.runtime.Advance(FRAME);
-    PhysicsQuery& physics = Physics::Of(gaze.runtime);
+    Physics::SetBackend(gaze.runtime, nullptr);
     std::array<RaycastHit, SensorSee::HITS> hits;
     int total = 0;
     for (auto _ : state)
-        for (Perception* g : gaze.guards)
-        {
-            const Vec3 eye = g->GetObject().GetPosition();
-            for (const Tracker& t : g->TrackerList())
-            {
-                const Vec3 d = t.GetTarget()->GetPosition() - eye;
-                const float dist = d.Magnitude();
-                total += physics.RaycastAll(eye, d / dist, dist - SensorSee::RAY_OFFSET, hits.data(), SensorSee::HITS,
-                                            DEFAULT_RAYCAST_LAYERS, TriggerQuery::Collide);
-            }
-        }
+        for (const RayRecorder::Ray& r : recorder.rays)
+            total += r.all ? world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers)
+                           : static_cast<int>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
     benchmark::DoNotOptimize(total);
+    state.counters["rays_per_step"] = benchmark::Counter(static_cast<double>(recorder.rays.size()));
 }
 BENCHMARK(BM_GazeRays)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
