@@ -71,7 +71,10 @@ private:
     Runtime& m_Runtime;
     ManagerObject m_Owner{"LuminanceManager"};
     std::vector<Luminance*> m_Instances; // registration order; each removes itself when disabled
-    SpatialIndex<Luminance> m_Index;     // every registered light, found by its position
+    // Every registered light, found by its position. Cells about as wide as a lamp's reach keep a
+    // search to a few cells.
+    static constexpr float LIGHT_CELL_SIZE = 16.0f;
+    SpatialIndex<Luminance> m_Index{LIGHT_CELL_SIZE};
     std::vector<Luminance*> m_Everywhere; // lights not in the index's reach test, registration order
     std::vector<Luminance*> m_Found;
     std::vector<Luminance*> m_Candidates;

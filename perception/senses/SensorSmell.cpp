@@ -15,13 +15,22 @@
 namespace vigil
 {
 
-SensorSmell::SensorSmell() : m_Radius(ConstantNumber(5.0)), m_MinIntensity(ConstantNumber(0.0)) {}
+SensorSmell::SensorSmell() : m_Radius(ConstantNumber(5.0)), m_MinIntensity(ConstantNumber(0.0)) { ReserveLists(); }
 
 SensorSmell::SensorSmell(const SensorSmell& other)
     : TTimedSensor(other), m_Radius(other.m_Radius), m_UseObstruction(other.m_UseObstruction),
       m_MinIntensity(other.m_MinIntensity)
 {
     m_LastUpdateTime = -999.0f;
+    ReserveLists();
+}
+
+void SensorSmell::ReserveLists()
+{
+    // Room for the markers and tags a nose usually meets, so its first trails in play allocate nothing.
+    m_ScentsNearby.reserve(32);
+    m_Traces.reserve(4);
+    m_PreviousTraces.reserve(4);
 }
 
 const ScriptArgs& SensorSmell::Args() const

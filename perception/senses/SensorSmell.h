@@ -84,6 +84,7 @@ protected:
     void OnRun(float step) override;
 
 private:
+    void ReserveLists();
     const ScriptArgs& Args() const;
     const Trace* Find(std::string_view tag) const;
     Trace* Find(std::string_view tag);

@@ -5,6 +5,7 @@
 // time linear in the entry count; a search then visits only the cells the query circle touches.
 // Results come in insertion order, whatever the grid layout.
 #include "platform/math/Vec3.h"
+#include "platform/runtime/PointerMap.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -28,9 +29,9 @@ public:
     // Returns false when the entry is null or already present.
     bool Insert(T* entry)
     {
-        if (entry == nullptr || m_Slots.contains(entry))
+        if (entry == nullptr || m_Slots.Contains(entry))
             return false;
-        m_Slots.emplace(entry, m_Entries.size());
+        m_Slots.Set(entry, m_Entries.size());
         m_Entries.push_back({entry, m_NextSerial++});
         m_Stale = true;
         return true;
@@ -38,22 +39,22 @@ public:
 
     bool Remove(T* entry)
     {
-        const auto it = m_Slots.find(entry);
-        if (it == m_Slots.end())
+        const std::size_t* slot = m_Slots.Find(entry);
+        if (slot == nullptr)
             return false;
-        const std::size_t index = it->second;
-        m_Slots.erase(it);
+        const std::size_t index = *slot;
+        m_Slots.Erase(entry);
         if (index + 1 != m_Entries.size())
         {
             m_Entries[index] = m_Entries.back();
-            m_Slots[m_Entries[index].entry] = index;
+            m_Slots.Set(m_Entries[index].entry, index);
         }
         m_Entries.pop_back();
         m_Stale = true;
         return true;
     }
 
-    bool Contains(const T* entry) const { return m_Slots.contains(const_cast<T*>(entry)); }
+    bool Contains(const T* entry) const { return m_Slots.Contains(entry); }
     std::size_t Size() const { return m_Entries.size(); }
     bool Empty() const { return m_Entries.empty(); }
 
@@ -196,7 +197,7 @@ private:
 
     float m_CellSize;
     std::vector<Entry> m_Entries;
-    std::unordered_map<T*, std::size_t> m_Slots;
+    PointerMap<T> m_Slots; // entry -> its place in m_Entries
     std::vector<Cell> m_Cells;
     std::vector<std::uint32_t> m_Sorted;
     std::vector<std::uint32_t> m_Found;

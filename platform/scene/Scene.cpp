@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vigil
 {
@@ -358,11 +359,15 @@ void Scene::RebuildTickList()
 {
     std::erase(m_TickList, nullptr);
     const auto before = TickBefore;
-    const std::size_t middle = m_TickList.size();
     std::sort(m_TickPending.begin(), m_TickPending.end(), before);
-    m_TickList.insert(m_TickList.end(), m_TickPending.begin(), m_TickPending.end());
+    // Merged through a kept buffer: std::inplace_merge would take a fresh one each time, and
+    // components are enabled and disabled every frame (scent markers, for one).
+    m_TickMerge.clear();
+    m_TickMerge.reserve(m_TickList.size() + m_TickPending.size());
+    std::merge(m_TickList.begin(), m_TickList.end(), m_TickPending.begin(), m_TickPending.end(),
+               std::back_inserter(m_TickMerge), before);
+    m_TickList.swap(m_TickMerge);
     m_TickPending.clear();
-    std::inplace_merge(m_TickList.begin(), m_TickList.begin() + static_cast<std::ptrdiff_t>(middle), m_TickList.end(), before);
     for (std::size_t i = 0; i < m_TickList.size(); ++i)
         m_TickList[i]->m_TickIndex = static_cast<std::int32_t>(i);
     m_TickListDirty = false;

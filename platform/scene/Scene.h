@@ -85,6 +85,7 @@ private:
 
     std::vector<Component*> m_TickList; // sorted by (order, serial); null entries are pending removal
     std::vector<Component*> m_TickPending;
+    std::vector<Component*> m_TickMerge; // scratch of RebuildTickList, kept for its capacity
     bool m_TickListDirty = false;
     std::uint64_t m_NextTickSerial = 1;
 
