@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vigil::cli
@@ -44,10 +45,18 @@ std::string HelpText()
            "  --all         also print the frequent events: awareness level changes (every frame\n"
            "                while a level falls) and graph runs; they are always in the --trace file\n"
            "  --quiet       print no timeline, only the summary\n"
+           "  --picture FILE\n"
+           "                also draw the run into the PNG file FILE: the level seen from above (x to\n"
+           "                the right, z up) with its colliders, lights, dins, evidence, scent trails,\n"
+           "                recent noises, the paths actors walked and each perception's vision\n"
+           "                coloured by its awareness; under it a chart of every perception's\n"
+           "                awareness of each target over the whole run, with what its senses reported\n"
+           "  --at T        the moment the picture's map shows, in seconds of game time (default: the\n"
+           "                end of the run); the chart always covers the whole run\n"
            "  --help        show this text\n"
            "\n"
-           "Exit status: 0 on success, 2 on a bad level file or bad options (the message names the file\n"
-           "and the place inside it).\n";
+           "Exit status: 0 on success, 2 on a bad level file, bad options or an output file that cannot\n"
+           "be written (the message names the file and the place inside it).\n";
 }
 
 std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error)
@@ -129,6 +138,29 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
                 return std::nullopt;
             run.tracePath = *v;
         }
+        else if (a == "--picture")
+        {
+            const std::string* v = value("--picture");
+            if (v == nullptr)
+                return std::nullopt;
+            if (v->empty())
+            {
+                *error = "--picture expects a file name";
+                return std::nullopt;
+            }
+            run.picturePath = *v;
+        }
+        else if (a == "--at")
+        {
+            const std::string* v = value("--at");
+            if (v == nullptr)
+                return std::nullopt;
+            if (!ParseDouble(*v, &run.pictureAt) || run.pictureAt < 0.0)
+            {
+                *error = "--at expects a time in seconds, 0 or more, got '" + *v + "'";
+                return std::nullopt;
+            }
+        }
         else if (a == "--quiet")
         {
             run.quiet = true;
@@ -155,6 +187,18 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
     if (run.level.empty())
     {
         *error = "run needs a level file; try 'vigil --help'";
+        return std::nullopt;
+    }
+    if (run.pictureAt >= 0.0 && run.picturePath.empty())
+    {
+        *error = "--at sets the moment of the picture; give it with --picture FILE";
+        return std::nullopt;
+    }
+    if (run.pictureAt > run.seconds)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "--at %g is after the end of the run (%g s; see --seconds)", run.pictureAt, run.seconds);
+        *error = text;
         return std::nullopt;
     }
     return parsed;

@@ -1,5 +1,7 @@
 #include "apps/vigil/RunCommand.h"
 
+#include "apps/vigil/PictureRenderer.h"
+#include "apps/vigil/RunRecorder.h"
 #include "apps/vigil/TimelineFilter.h"
 #include "apps/vigil/TimelinePrinter.h"
 #include "platform/level/LevelLoader.h"
@@ -10,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <ostream>
 #include <unistd.h>
@@ -52,7 +56,8 @@ private:
 };
 } // namespace
 
-int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err)
+int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
+             RunRecord* record)
 {
     // Declared before the runtime: the trace listener writes into them until the runtime is gone.
     std::ofstream traceFile;
@@ -66,6 +71,18 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         }
     }
 
+    // A picture that cannot be written fails now rather than after a long run.
+    std::unique_ptr<RunRecorder> recorder;
+    if (!options.picturePath.empty())
+    {
+        if (!std::ofstream(options.picturePath, std::ios::out | std::ios::trunc | std::ios::binary))
+        {
+            err << "vigil: cannot write the picture '" << options.picturePath << "'\n";
+            return 2;
+        }
+        recorder = std::make_unique<RunRecorder>(std::filesystem::path(options.level).filename().string(), options.pictureAt);
+    }
+
     std::size_t eventCount = 0;
     Runtime runtime(options.seed);
     runtime.BeginPlay();
@@ -77,6 +94,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
             timeline.Offer(entry, out);
         if (traceFile.is_open())
             traceFile << FormatJsonLine(entry) << '\n';
+        if (recorder)
+            recorder->Offer(entry);
     });
 
     std::string error;
@@ -85,6 +104,9 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         err << "vigil: " << error << '\n';
         return 2;
     }
+
+    if (recorder)
+        recorder->Start(runtime);
 
     const double frame = 1.0 / options.fps;
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
@@ -95,6 +117,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
             runtime.Advance(frame);
             if (!options.quiet)
                 timeline.EndFrame(runtime.GetTime().GetTime(), out);
+            if (recorder)
+                recorder->EndFrame(runtime);
             if ((i & 63) == 0)
                 progress.Update(static_cast<double>(i) * frame);
         }
@@ -113,6 +137,28 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     std::snprintf(summary, sizeof summary, "simulated %.2f s in %lld frames at %.0f fps: %zu events\n",
                   runtime.GetTime().GetTime(), frames, options.fps, eventCount);
     err << summary;
+    if (recorder)
+    {
+        recorder->Finish(runtime);
+        const RunRecord& drawn = recorder->Record();
+        if (!recorder->ReachedMoment())
+        {
+            std::snprintf(summary, sizeof summary,
+                          "vigil: game time ended at %.2f s, before --at %g; the picture's map shows the end\n",
+                          drawn.map.time, options.pictureAt);
+            err << summary;
+        }
+        const std::string error = WritePicture(drawn, options.picturePath);
+        if (!error.empty())
+        {
+            err << "vigil: " << error << '\n';
+            return 2;
+        }
+        std::snprintf(summary, sizeof summary, "picture: %s (the map at %.2f s)\n", options.picturePath.c_str(), drawn.map.time);
+        err << summary;
+        if (record != nullptr)
+            *record = drawn;
+    }
     return 0;
 }
 

@@ -4,31 +4,12 @@
 
 #include "perception/senses/EmitNoise.h"
 #include "perception/senses/Evidence.h"
-
-#include <cstdlib>
-#include <new>
+#include "support/AllocationCounter.h"
 
 namespace
 {
-struct AllocationCounter
-{
-    bool counting = false;
-    long count = 0;
-};
-AllocationCounter allocations; // test instrumentation only
+vigil::testing_support::AllocationCounter& allocations = vigil::testing_support::Allocations();
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    if (allocations.counting)
-        ++allocations.count;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace vigil
 {
 namespace

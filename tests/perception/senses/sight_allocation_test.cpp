@@ -1,31 +1,12 @@
 // Sight and feel runs must not allocate once warm, however many targets and pieces of evidence they
 // look at. This binary replaces the global operator new to count allocations while a test asks.
 #include "perception/senses/SightFixture.h"
-
-#include <cstdlib>
-#include <new>
+#include "support/AllocationCounter.h"
 
 namespace
 {
-struct AllocationCounter
-{
-    bool counting = false;
-    long count = 0;
-};
-AllocationCounter allocations; // test instrumentation only
+vigil::testing_support::AllocationCounter& allocations = vigil::testing_support::Allocations();
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    if (allocations.counting)
-        ++allocations.count;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace vigil
 {
 namespace

@@ -1,0 +1,579 @@
+#include "apps/vigil/RunRecorder.h"
+
+#include "perception/core/Perception.h"
+#include "perception/core/Tracker.h"
+#include "perception/senses/Din.h"
+#include "perception/senses/Evidence.h"
+#include "perception/senses/HearManager.h"
+#include "perception/senses/Luminance.h"
+#include "perception/senses/LuminanceManager.h"
+#include "perception/senses/Obstruction.h"
+#include "perception/senses/Scent.h"
+#include "perception/senses/SensorSee.h"
+#include "perception/senses/SmellManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+#include "platform/scripting/Actor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <tuple>
+#include <utility>
+
+namespace vigil::cli
+{
+
+namespace
+{
+constexpr double DEG = std::numbers::pi / 180.0;
+// An actor that moved less than this since its last path point adds no point (world units).
+constexpr float PATH_STEP = 0.02f;
+// Points around each end of a capsule's outline, and around a spot light's cone.
+constexpr int CAPSULE_SEGMENTS = 24;
+constexpr int CONE_SEGMENTS = 64;
+// Times within this of the map's moment count as having reached it (frame lengths add up inexactly).
+constexpr double TIME_SLACK = 1e-9;
+
+PlanPoint Plan(Vec3 v) { return {v.x, v.z}; }
+
+float Cross(PlanPoint o, PlanPoint a, PlanPoint b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
+
+// The convex hull, counter-clockwise in (x, z); fewer than three distinct points come back as they are.
+std::vector<PlanPoint> ConvexHull(std::vector<PlanPoint> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](PlanPoint a, PlanPoint b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](PlanPoint a, PlanPoint b) { return a.x == b.x && a.z == b.z; }),
+                 points.end());
+    if (points.size() < 3)
+        return points;
+    std::vector<PlanPoint> hull(points.size() * 2);
+    std::size_t k = 0;
+    for (const PlanPoint& p : points)
+    {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p) <= 0.0f)
+            --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;)
+    {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0f)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The live components of a kind, in scene order; `part` is scratch kept by the caller.
+template <typename T>
+void Collect(Scene& scene, std::vector<T*>& out, std::vector<T*>& part)
+{
+    out.clear();
+    for (SceneObject* root : scene.GetRoots())
+    {
+        root->GetComponentsInChildren(part);
+        for (T* c : part)
+            if (c->IsActiveAndEnabled())
+                out.push_back(c);
+    }
+}
+
+template <typename T>
+void Collect(Scene& scene, std::vector<T*>& out)
+{
+    std::vector<T*> part;
+    Collect(scene, out, part);
+}
+
+const TraceValue* Field(const TraceEntry& entry, std::string_view name)
+{
+    for (const auto& [key, value] : entry.fields)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+double FieldNumber(const TraceEntry& entry, std::string_view name)
+{
+    if (const TraceValue* v = Field(entry, name))
+    {
+        if (const double* d = std::get_if<double>(v))
+            return *d;
+        if (const std::int64_t* i = std::get_if<std::int64_t>(v))
+            return static_cast<double>(*i);
+    }
+    return 0.0;
+}
+
+std::string FieldText(const TraceEntry& entry, std::string_view name)
+{
+    if (const TraceValue* v = Field(entry, name))
+        if (const std::string* s = std::get_if<std::string>(v))
+            return *s;
+    return {};
+}
+
+void CircleAround(Vec3 center, float radius, std::vector<PlanPoint>& out)
+{
+    for (int i = 0; i < CAPSULE_SEGMENTS; ++i)
+    {
+        const double a = 2.0 * std::numbers::pi * i / CAPSULE_SEGMENTS;
+        out.push_back({center.x + radius * static_cast<float>(std::cos(a)), center.z + radius * static_cast<float>(std::sin(a))});
+    }
+}
+
+// The collider's shape seen from above; false for a shape with nothing to draw.
+bool Footprint(const Collider& collider, PlanCollider& out)
+{
+    switch (collider.GetShape())
+    {
+    case ColliderShape::Box:
+    {
+        const BoxShape box = static_cast<const BoxCollider&>(collider).GetWorldBox();
+        std::vector<PlanPoint> corners;
+        out.top = -INFINITY;
+        for (int i = 0; i < 8; ++i)
+        {
+            const Vec3 local{(i & 1) ? box.halfExtents.x : -box.halfExtents.x, (i & 2) ? box.halfExtents.y : -box.halfExtents.y,
+                             (i & 4) ? box.halfExtents.z : -box.halfExtents.z};
+            const Vec3 world = box.center + box.rotation * local;
+            corners.push_back(Plan(world));
+            out.top = std::max(out.top, world.y);
+        }
+        out.shape = PlanCollider::Shape::Outline;
+        out.points = ConvexHull(std::move(corners));
+        out.center = Plan(box.center);
+        return out.points.size() >= 3;
+    }
+    case ColliderShape::Sphere:
+    {
+        const SphereShape sphere = static_cast<const SphereCollider&>(collider).GetWorldSphere();
+        out.shape = PlanCollider::Shape::Circle;
+        out.center = Plan(sphere.center);
+        out.radius = sphere.radius;
+        out.top = sphere.center.y + sphere.radius;
+        return sphere.radius > 0.0f;
+    }
+    case ColliderShape::Capsule:
+    {
+        const CapsuleShape capsule = static_cast<const CapsuleCollider&>(collider).GetWorldCapsule();
+        out.top = std::max(capsule.start.y, capsule.end.y) + capsule.radius;
+        out.center = Plan((capsule.start + capsule.end) * 0.5f);
+        const float dx = capsule.end.x - capsule.start.x;
+        const float dz = capsule.end.z - capsule.start.z;
+        if (dx * dx + dz * dz < 1e-8f)
+        {
+            out.shape = PlanCollider::Shape::Circle;
+            out.radius = capsule.radius;
+            return capsule.radius > 0.0f;
+        }
+        std::vector<PlanPoint> points;
+        CircleAround(capsule.start, capsule.radius, points);
+        CircleAround(capsule.end, capsule.radius, points);
+        out.shape = PlanCollider::Shape::Outline;
+        out.points = ConvexHull(std::move(points));
+        return out.points.size() >= 3;
+    }
+    case ColliderShape::Mesh:
+    {
+        const auto& mesh = static_cast<const MeshCollider&>(collider);
+        const auto count = static_cast<int>(mesh.m_Vertices.size());
+        out.shape = PlanCollider::Shape::Triangles;
+        out.top = -INFINITY;
+        float sx = 0.0f, sz = 0.0f;
+        for (std::size_t i = 0; i + 2 < mesh.m_Indices.size(); i += 3)
+        {
+            const int a = mesh.m_Indices[i], b = mesh.m_Indices[i + 1], c = mesh.m_Indices[i + 2];
+            if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count)
+                continue;
+            for (int index : {a, b, c})
+            {
+                const Vec3 world = mesh.ToWorld(mesh.m_Vertices[static_cast<std::size_t>(index)]);
+                out.points.push_back(Plan(world));
+                out.top = std::max(out.top, world.y);
+                sx += world.x;
+                sz += world.z;
+            }
+        }
+        if (out.points.empty())
+            return false;
+        const auto n = static_cast<float>(out.points.size());
+        out.center = {sx / n, sz / n};
+        return true;
+    }
+    }
+    return false;
+}
+
+// The part of a spot light's cone (within the spot angle and no deeper than the range along its
+// forward) that lies above the ground, seen from above.
+std::vector<PlanPoint> SpotReach(Vec3 apex, Quat rotation, float range, float spotAngle, float ground)
+{
+    const double half = std::clamp(static_cast<double>(spotAngle) * 0.5, 0.5, 85.0) * DEG;
+    const Vec3 forward = rotation * Vec3::Forward();
+    const Vec3 right = rotation * Vec3::Right();
+    const Vec3 up = rotation * Vec3::Up();
+    const float slant = range / static_cast<float>(std::cos(half));
+    std::vector<PlanPoint> points;
+    if (apex.y >= ground)
+        points.push_back(Plan(apex));
+    std::vector<Vec3> cap(CONE_SEGMENTS);
+    for (int k = 0; k < CONE_SEGMENTS; ++k)
+    {
+        const double phi = 2.0 * std::numbers::pi * k / CONE_SEGMENTS;
+        const Vec3 side = right * static_cast<float>(std::cos(phi)) + up * static_cast<float>(std::sin(phi));
+        const Vec3 dir = forward * static_cast<float>(std::cos(half)) + side * static_cast<float>(std::sin(half));
+        const Vec3 end = apex + dir * slant;
+        cap[static_cast<std::size_t>(k)] = end;
+        if (end.y >= ground)
+            points.push_back(Plan(end));
+        if ((apex.y >= ground) != (end.y >= ground))
+        {
+            const float t = (apex.y - ground) / (apex.y - end.y);
+            points.push_back(Plan(apex + (end - apex) * t));
+        }
+    }
+    for (int k = 0; k < CONE_SEGMENTS; ++k)
+    {
+        const Vec3 a = cap[static_cast<std::size_t>(k)];
+        const Vec3 b = cap[static_cast<std::size_t>((k + 1) % CONE_SEGMENTS)];
+        if ((a.y >= ground) != (b.y >= ground))
+        {
+            const float t = (a.y - ground) / (a.y - b.y);
+            points.push_back(Plan(a + (b - a) * t));
+        }
+    }
+    return ConvexHull(std::move(points));
+}
+
+PlanPoint Facing(Vec3 forward)
+{
+    const float len = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    return len > 1e-4f ? PlanPoint{forward.x / len, forward.z / len} : PlanPoint{};
+}
+
+void AddSample(AwarenessSeries& series, double time, float level)
+{
+    auto& s = series.samples;
+    const std::size_t n = s.size();
+    // A run of equal levels keeps only its first and last sample.
+    if (n >= 2 && s[n - 1].level == level && s[n - 2].level == level)
+    {
+        s[n - 1].time = time;
+        return;
+    }
+    s.push_back({time, level});
+}
+} // namespace
+
+RunRecorder::RunRecorder(std::string levelName, double at) : m_At(at) { m_Record.levelName = std::move(levelName); }
+
+void RunRecorder::Offer(const TraceEntry& entry)
+{
+    const std::string& e = entry.event;
+    if (e == "EmitNoise")
+    {
+        PlanNoise noise;
+        noise.tag = FieldText(entry, "tag");
+        noise.position = {static_cast<float>(FieldNumber(entry, "x")), static_cast<float>(FieldNumber(entry, "z"))};
+        noise.radius = static_cast<float>(FieldNumber(entry, "radius"));
+        noise.intensity = static_cast<float>(FieldNumber(entry, "intensity"));
+        noise.time = entry.time;
+        m_Noises.push_back(std::move(noise));
+        return;
+    }
+    SenseMark mark;
+    if (e == "EventSee")
+        mark = {entry.time, SenseKind::See, FieldText(entry, "target")};
+    else if (e == "EventHearNoise")
+        mark = {entry.time, SenseKind::Hear, FieldText(entry, "tag")};
+    else if (e == "EventSmell")
+        mark = {entry.time, SenseKind::Smell, FieldText(entry, "tag")};
+    else if (e == "EventFeel")
+        mark = {entry.time, SenseKind::Feel, FieldText(entry, "target")};
+    else
+        return;
+    // The trace names the perceiving object; the history it belongs to is settled at the end.
+    m_PendingMarks.emplace_back(entry.object, std::move(mark));
+}
+
+void RunRecorder::Start(Runtime& runtime)
+{
+    Sample(runtime);
+    if (!m_Reached && m_At >= 0.0 && runtime.GetTime().GetTime() + TIME_SLACK >= m_At)
+        Snapshot(runtime);
+}
+
+void RunRecorder::EndFrame(Runtime& runtime)
+{
+    Sample(runtime);
+    if (!m_Reached && m_At >= 0.0 && runtime.GetTime().GetTime() + TIME_SLACK >= m_At)
+        Snapshot(runtime);
+}
+
+void RunRecorder::Finish(Runtime& runtime)
+{
+    m_Record.endTime = runtime.GetTime().GetTime();
+    if (!m_Record.map.taken)
+        Snapshot(runtime);
+    for (auto& [object, mark] : m_PendingMarks)
+    {
+        // First the perception of that name, as a level's own names are what the trace shows.
+        for (PerceptionHistory& history : m_Record.perceptions)
+        {
+            if (history.name == object)
+            {
+                history.marks.push_back(std::move(mark));
+                break;
+            }
+        }
+    }
+    m_PendingMarks.clear();
+}
+
+PerceptionHistory& RunRecorder::HistoryFor(const Perception& perception)
+{
+    const std::int32_t id = perception.GetInstanceId();
+    auto it = m_HistoryIndex.find(id);
+    if (it == m_HistoryIndex.end())
+    {
+        it = m_HistoryIndex.emplace(id, m_Record.perceptions.size()).first;
+        PerceptionHistory history;
+        history.name = perception.GetObject().GetName();
+        history.id = id;
+        m_Record.perceptions.push_back(std::move(history));
+    }
+    return m_Record.perceptions[it->second];
+}
+
+void RunRecorder::Sample(Runtime& runtime)
+{
+    const double now = runtime.GetTime().GetTime();
+    Scene& scene = runtime.GetScene();
+
+    m_Actors.clear();
+    if (const ActorRegistry* registry = runtime.GetServices().Find<ActorRegistry>())
+        m_Actors = registry->All();
+    for (const Actor* actor : m_Actors)
+    {
+        auto it = m_PathIndex.find(actor->GetInstanceId());
+        if (it == m_PathIndex.end())
+        {
+            it = m_PathIndex.emplace(actor->GetInstanceId(), m_Record.paths.size()).first;
+            ActorPath path;
+            path.name = actor->GetObject().GetName();
+            path.isPlayer = actor->m_IsPlayer;
+            m_Record.paths.push_back(std::move(path));
+        }
+        ActorPath& path = m_Record.paths[it->second];
+        const PlanPoint p = Plan(actor->GetObject().GetPosition());
+        if (!path.points.empty())
+        {
+            const PlanPoint last = path.points.back().position;
+            const float dx = p.x - last.x, dz = p.z - last.z;
+            if (dx * dx + dz * dz < PATH_STEP * PATH_STEP)
+                continue;
+        }
+        path.points.push_back({now, p});
+    }
+
+    Collect(scene, m_Perceptions, m_PerceptionScratch);
+    for (const Perception* perception : m_Perceptions)
+    {
+        PerceptionHistory& history = HistoryFor(*perception);
+        // Series of targets no longer tracked get a gap once.
+        std::vector<bool>& seen = m_Seen;
+        seen.assign(history.series.size(), false);
+        for (const Tracker& tracker : perception->TrackerList())
+        {
+            const std::int32_t targetId = tracker.GetTargetId();
+            std::size_t index = 0;
+            while (index < history.series.size() && history.series[index].targetId != targetId)
+                ++index;
+            if (index == history.series.size())
+            {
+                AwarenessSeries series;
+                series.targetId = targetId;
+                const SceneObject* target = tracker.GetTarget();
+                series.target = target != nullptr ? target->GetName() : std::string("(gone)");
+                history.series.push_back(std::move(series));
+                seen.push_back(false);
+            }
+            seen[index] = true;
+            AddSample(history.series[index], now, tracker.GetAwareness());
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i)
+        {
+            auto& samples = history.series[i].samples;
+            if (!seen[i] && !samples.empty() && samples.back().level != AwarenessSeries::GAP)
+                samples.push_back({now, AwarenessSeries::GAP});
+        }
+    }
+}
+
+void RunRecorder::Snapshot(Runtime& runtime)
+{
+    m_Reached = m_At < 0.0 || runtime.GetTime().GetTime() + TIME_SLACK >= m_At;
+    MapSnapshot& map = m_Record.map;
+    map = MapSnapshot{};
+    map.taken = true;
+    map.time = runtime.GetTime().GetTime();
+    Scene& scene = runtime.GetScene();
+    // Settings may be random sources; reading them must not move the simulation's generator.
+    const Random savedRandom = runtime.GetRandom();
+
+    if (const LuminanceManager* light = runtime.GetServices().Find<LuminanceManager>())
+        map.ambientLight = light->AmbientIntensity;
+    if (const HearManager* hear = runtime.GetServices().Find<HearManager>())
+        map.globalDin = hear->GlobalDin();
+
+    std::vector<Collider*> colliders;
+    Collect(scene, colliders);
+    float ground = -INFINITY;
+    for (const Collider* collider : colliders)
+    {
+        SceneObject& body = collider->GetBodyObject();
+        const PhysicsBody* physicsBody = body.GetComponent<PhysicsBody>();
+        const bool moving = physicsBody != nullptr && physicsBody->IsActiveAndEnabled();
+        // Actors and perceptions are drawn as markers of their own.
+        if (moving && (body.GetComponent<Actor>() != nullptr || body.GetComponent<Perception>() != nullptr))
+            continue;
+        PlanCollider plan;
+        if (!Footprint(*collider, plan))
+            continue;
+        plan.name = collider->GetObject().GetName();
+        plan.trigger = collider->m_IsTrigger;
+        const Obstruction* obstruction = collider->GetObject().GetComponent<Obstruction>();
+        plan.obstruction = obstruction != nullptr && obstruction->IsActiveAndEnabled();
+        plan.ground = !plan.trigger && plan.top <= MapSnapshot::GROUND_TOP;
+        plan.moving = moving;
+        if (plan.ground)
+            ground = std::max(ground, plan.top);
+        map.colliders.push_back(std::move(plan));
+    }
+    if (!std::isfinite(ground))
+        ground = 0.0f;
+
+    std::vector<LightSource*> lights;
+    Collect(scene, lights);
+    for (const LightSource* light : lights)
+    {
+        const SceneObject& object = light->GetObject();
+        PlanLight plan;
+        plan.name = object.GetName();
+        plan.type = light->m_Type;
+        plan.position = Plan(object.GetPosition());
+        const Vec3 forward = object.GetForward();
+        plan.direction = {forward.x, forward.z};
+        plan.range = light->m_Range;
+        plan.intensity = light->m_Intensity;
+        plan.color = light->m_Color;
+        const Luminance* luminance = object.GetComponent<Luminance>();
+        plan.forSenses = luminance != nullptr && luminance->IsActiveAndEnabled();
+        if (light->m_Type == LightType::Spot && light->m_Range > 0.0f)
+            plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), light->m_Range, light->m_SpotAngle, ground);
+        map.lights.push_back(std::move(plan));
+    }
+
+    std::vector<Din*> dins;
+    Collect(scene, dins);
+    for (const Din* din : dins)
+        map.dins.push_back({din->GetObject().GetName(), Plan(din->GetObject().GetPosition()), din->m_Radius});
+
+    std::vector<Evidence*> evidence;
+    Collect(scene, evidence);
+    for (const Evidence* piece : evidence)
+    {
+        PlanEvidence plan{piece->GetObject().GetName(), Plan(piece->GetObject().GetPosition()), piece->IsTampered(), 0.0f};
+        if (plan.tampered && piece->SensorHear())
+            plan.noiseRadius = std::max(static_cast<float>(piece->m_NoiseRadius.Get(ScriptArgs(piece->GetObject()))), 0.0f);
+        map.evidence.push_back(std::move(plan));
+    }
+
+    std::vector<Scent*> scents;
+    Collect(scene, scents);
+    if (const SmellManager* smell = runtime.GetServices().Find<SmellManager>())
+    {
+        std::unordered_map<std::int32_t, int> byId;
+        for (const Scent* scent : scents)
+        {
+            byId.emplace(scent->Id(), static_cast<int>(map.scents.size()));
+            map.scents.push_back({scent->ScentTag(), Plan(scent->Position()), std::clamp(scent->Ratio(), 0.0f, 1.0f), -1});
+        }
+        for (std::size_t i = 0; i < scents.size(); ++i)
+        {
+            if (const Scent* next = smell->GetNextScent(scents[i]->ScentTag(), scents[i]->Id()))
+            {
+                const auto it = byId.find(next->Id());
+                if (it != byId.end())
+                    map.scents[i].next = it->second;
+            }
+        }
+    }
+
+    // The newest of each noise repeated at one place (a creaking door sounds every frame).
+    std::map<std::tuple<std::string, long, long, long>, std::size_t> newest;
+    for (std::size_t i = m_Noises.size(); i-- > 0;)
+    {
+        const PlanNoise& noise = m_Noises[i];
+        if (noise.time > map.time + TIME_SLACK)
+            continue;
+        if (noise.time < map.time - MapSnapshot::NOISE_WINDOW)
+            break;
+        const auto key = std::make_tuple(noise.tag, std::lround(noise.position.x * 20.0f), std::lround(noise.position.z * 20.0f),
+                                         std::lround(noise.radius * 20.0f));
+        if (newest.emplace(key, i).second)
+            map.noises.push_back(noise);
+    }
+    std::reverse(map.noises.begin(), map.noises.end());
+
+    std::vector<Actor*> actors;
+    Collect(scene, actors);
+    for (const Actor* actor : actors)
+    {
+        const SceneObject& object = actor->GetObject();
+        map.actors.push_back({object.GetName(), Plan(object.GetPosition()), Facing(object.GetForward()), actor->m_Radius,
+                              actor->m_IsPlayer, object.GetComponent<Perception>() != nullptr});
+    }
+
+    Collect(scene, m_Perceptions);
+    for (const Perception* perception : m_Perceptions)
+    {
+        const SceneObject& object = perception->GetObject();
+        PlanPerception plan;
+        plan.name = object.GetName();
+        plan.position = Plan(object.GetPosition());
+        plan.facing = Facing(object.GetForward());
+        for (const Tracker& tracker : perception->TrackerList())
+            plan.highest = std::max(plan.highest, tracker.GetAwareness());
+        const SensorSee* see = perception->GetSensor<SensorSee>();
+        if (see != nullptr && see->Active)
+        {
+            const ScriptArgs& args = perception->Args();
+            const auto read = [&](const NumberSource& source) { return static_cast<float>(source.Get(args)); };
+            const Vec3 forward = see->OpticsRotation() * Vec3::Forward();
+            plan.hasSight = true;
+            plan.sight.eye = Plan(see->OpticsPosition());
+            plan.sight.heading = static_cast<float>(std::atan2(forward.x, forward.z) / DEG);
+            plan.sight.primaryRadius = std::max(read(see->m_PrimaryRadius), 0.0f);
+            plan.sight.primaryHalfAngle = std::clamp(read(see->m_PrimaryAngle) * 0.5f, 0.0f, 180.0f);
+            plan.sight.outerRadius = plan.sight.primaryRadius + std::max(read(see->m_PeripheralRadius), 0.0f);
+            plan.sight.outerHalfAngle =
+                std::clamp(plan.sight.primaryHalfAngle + std::max(read(see->m_PeripheralAngle), 0.0f) * 0.5f, 0.0f, 180.0f);
+        }
+        map.perceptions.push_back(std::move(plan));
+    }
+
+    runtime.GetRandom() = savedRandom;
+}
+
+} // namespace vigil::cli

@@ -1,0 +1,376 @@
+#include "apps/vigil/CommandLine.h"
+#include "apps/vigil/PictureRenderer.h"
+#include "apps/vigil/RunCommand.h"
+#include "apps/vigil/RunRecorder.h"
+#include "perception/core/AwareStage.h"
+#include "perception/PerceptionTypes.h"
+#include "platform/level/LevelLoader.h"
+#include "platform/level/PlatformTypes.h"
+#include "platform/level/TypeRegistry.h"
+#include "platform/runtime/Runtime.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vigil::cli
+{
+namespace
+{
+
+// A yard with one thing of each kind at its own corner, so that nothing covers anything else:
+// a point lamp (north-west), a spot lamp pointing down (south-west), evidence tampered from the
+// start (north-east), a door tampered at 2 s (south-east), and in the middle a guard facing +x
+// whose awareness of the player goes to 0.3 at 1 s and to 0.9 at 3 s.
+constexpr const char* YARD = R"({
+    "objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [24, 1, 24]}]},
+        {"name": "Lamp", "position": [-7, 3, 7], "components": [
+            {"type": "LightSource", "m_Type": "Point", "m_Range": 3}, {"type": "Luminance"}]},
+        {"name": "Spot", "position": [-7, 4, -7], "rotation": [90, 0, 0], "components": [
+            {"type": "LightSource", "m_Type": "Spot", "m_Range": 8, "m_SpotAngle": 90}, {"type": "Luminance"}]},
+        {"name": "Safe", "position": [7, 1, 7], "components": [{"type": "Evidence", "m_Tag": "safe", "m_StartTampered": true}]},
+        {"name": "Door", "position": [7, 1, -7], "components": [
+            {"type": "Evidence", "m_Tag": "door"},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionWait", "m_Seconds": 2},
+                {"type": "InstructionPerceptionEvidenceTamper", "m_Evidence": "@self"}]}]},
+        {"name": "Player", "tag": "Player", "position": [10, 0, 0], "components": [{"type": "Actor", "m_IsPlayer": true}]},
+        {"name": "Guard", "position": [0, 0, 0], "rotation": [0, 90, 0], "components": [
+            {"type": "Perception", "m_ForgetSpeed": 0, "m_Sensors": [
+                {"type": "SensorSee", "m_PrimaryRadius": 4, "m_PrimaryAngle": 90, "m_PeripheralRadius": 0, "m_PeripheralAngle": 0}]},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionPerceptionTrack", "m_Perception": "@self"},
+                {"type": "InstructionWait", "m_Seconds": 1},
+                {"type": "InstructionPerceptionAwarenessAdd", "m_Perception": "@self", "m_Increment": 0.3},
+                {"type": "InstructionWait", "m_Seconds": 2},
+                {"type": "InstructionPerceptionAwarenessAdd", "m_Perception": "@self", "m_Increment": 0.6}]}]}
+    ]
+})";
+
+struct Rgb
+{
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb FromHex(unsigned hex) { return {int((hex >> 16) & 0xff), int((hex >> 8) & 0xff), int(hex & 0xff)}; }
+
+bool Near(Rgb a, Rgb b, int tolerance = 12)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int StageIndex(float level)
+{
+    switch (GetAwareStage(level))
+    {
+    case AwareStage::None: return 0;
+    case AwareStage::Suspicious: return 1;
+    case AwareStage::Alert: return 2;
+    case AwareStage::Aware: return 3;
+    }
+    return -1;
+}
+
+std::string Show(Rgb c)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+// A PNG read back with cairo.
+class Image
+{
+public:
+    explicit Image(const std::string& path) : m_Surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() { cairo_surface_destroy(m_Surface); }
+
+    bool Ok() const { return cairo_surface_status(m_Surface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(m_Surface); }
+    int Height() const { return cairo_image_surface_get_height(m_Surface); }
+    Rgb At(double x, double y) const
+    {
+        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        if (ix < 0 || iy < 0 || ix >= Width() || iy >= Height())
+            return {-1, -1, -1};
+        cairo_surface_flush(m_Surface);
+        const unsigned char* row = cairo_image_surface_get_data(m_Surface) + iy * cairo_image_surface_get_stride(m_Surface);
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * ix, 4);
+        return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
+    }
+
+private:
+    cairo_surface_t* m_Surface;
+};
+
+struct Pictures : testing::Test
+{
+    TypeRegistry registry;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vigil-picture-" + std::to_string(::getpid()));
+    void SetUp() override
+    {
+        RegisterPlatformTypes(registry);
+        RegisterPerceptionTypes(registry);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // Runs a level written to a file with a picture; the picture is folder/name.png.
+    RunRecord Run(const std::string& level, double seconds, double at, const std::string& name)
+    {
+        const auto file = folder / "yard.json";
+        std::ofstream(file) << level;
+        RunOptions options;
+        options.level = file.string();
+        options.seconds = seconds;
+        options.quiet = true;
+        options.picturePath = (folder / (name + ".png")).string();
+        options.pictureAt = at;
+        std::ostringstream out, err;
+        RunRecord record;
+        EXPECT_EQ(RunLevel(options, registry, out, err, &record), 0) << err.str();
+        EXPECT_NE(err.str().find("picture: " + options.picturePath), std::string::npos) << err.str();
+        return record;
+    }
+    std::string Png(const std::string& name) const { return (folder / (name + ".png")).string(); }
+};
+
+TEST_F(Pictures, TheMapShowsEvidenceLightsAndSightWhereTheyAre)
+{
+    const RunRecord record = Run(YARD, 5, -1, "end");
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("end"));
+    ASSERT_TRUE(image.Ok());
+    EXPECT_EQ(image.Width(), PictureLayout::WIDTH);
+    EXPECT_EQ(image.Height(), layout.height);
+    EXPECT_NEAR(record.map.time, 5.0, 1e-6);
+    const auto at = [&](double x, double z) { return image.At(layout.MapX(x), layout.MapY(z)); };
+    const Rgb floor = FromHex(PictureColors::FLOOR);
+
+    EXPECT_TRUE(Near(at(7, 7), FromHex(PictureColors::EVIDENCE_TAMPERED))) << Show(at(7, 7));
+    EXPECT_TRUE(Near(at(7, -7), FromHex(PictureColors::EVIDENCE_TAMPERED))) << Show(at(7, -7));
+
+    struct Case
+    {
+        const char* what;
+        double x, z;  // a point on the floor
+        bool lit;
+    };
+    const Case lights[] = {
+        {"inside the point lamp's range", -7, 5, true},
+        {"beyond the point lamp's range", -7, 3, false},
+        // 4 units above the ground with a 90 degree cone: a pool of radius 4 under it.
+        {"inside the spot's pool", -7, -4, true},
+        {"beyond the spot's pool", -7, -1.5, false},
+    };
+    for (const Case& c : lights)
+    {
+        SCOPED_TRACE(c.what);
+        const Rgb p = at(c.x, c.z);
+        if (c.lit)
+        {
+            EXPECT_FALSE(Near(p, floor, 2)) << Show(p);
+            EXPECT_GT(p.r - p.b, floor.r - floor.b + 15) << Show(p); // warmer than the floor
+        }
+        else
+        {
+            EXPECT_TRUE(Near(p, floor, 0)) << Show(p);
+        }
+    }
+
+    // The guard faces +x: its vision lies to the right on the page, tinted by its stage (Alert at 0.9).
+    ASSERT_EQ(record.map.perceptions.size(), 1u);
+    EXPECT_NEAR(record.map.perceptions[0].highest, 0.9f, 1e-4f);
+    EXPECT_TRUE(Near(at(0, 0), FromHex(PictureColors::STAGE[2]))) << Show(at(0, 0));
+    EXPECT_FALSE(Near(at(2.5, 0), floor, 2)) << Show(at(2.5, 0));
+    EXPECT_GT(at(2.5, 0).r - at(2.5, 0).b, floor.r - floor.b + 10);
+    EXPECT_TRUE(Near(at(-2.5, 0), floor, 0)) << "behind: " << Show(at(-2.5, 0));
+    EXPECT_TRUE(Near(at(0, 2.5), floor, 0)) << "beside: " << Show(at(0, 2.5));
+}
+
+TEST_F(Pictures, TheMapShowsTheMomentAskedForAndTheChartTheWholeRun)
+{
+    const RunRecord early = Run(YARD, 5, 1, "early");
+    const PictureLayout layout = LayoutPicture(early);
+    const Image image(Png("early"));
+    ASSERT_TRUE(image.Ok());
+    EXPECT_NEAR(early.map.time, 1.0, 1.0 / 60.0 + 1e-9);
+    EXPECT_NEAR(early.endTime, 5.0, 1e-6);
+    // The door opens at 2 s: at 1 s it is untouched; the safe was tampered from the start.
+    const Rgb door = image.At(layout.MapX(7), layout.MapY(-7));
+    EXPECT_TRUE(Near(door, FromHex(PictureColors::EVIDENCE_NORMAL))) << Show(door);
+    EXPECT_TRUE(Near(image.At(layout.MapX(7), layout.MapY(7)), FromHex(PictureColors::EVIDENCE_TAMPERED)));
+
+    // The guard's line of the player: at 0.3 between 1 s and 3 s, at 0.9 after, though the map is at 1 s.
+    ASSERT_EQ(layout.laneCount, 1u);
+    const Rgb line = FromHex(TargetColor(early, "Player"));
+    struct Case
+    {
+        double time, level;
+        bool onLine;
+    };
+    const Case points[] = {{0.5, 0.0, true}, {0.5, 0.3, false}, {2.0, 0.3, true}, {2.0, 0.9, false},
+                           {4.5, 0.9, true}, {4.5, 0.3, false}};
+    for (const Case& c : points)
+    {
+        SCOPED_TRACE(testing::Message() << "t=" << c.time << " level=" << c.level);
+        const Rgb p = image.At(layout.ChartX(c.time), layout.ChartY(0, c.level));
+        EXPECT_EQ(Near(p, line, 30), c.onLine) << Show(p);
+    }
+}
+
+TEST_F(Pictures, TheDemoShowsItsStoryAtTwentySeconds)
+{
+    RunOptions options;
+    options.level = VIGIL_DEMO_LEVEL;
+    options.seconds = 40;
+    options.quiet = true;
+    options.picturePath = Png("demo");
+    options.pictureAt = 20;
+    std::ostringstream out, err;
+    RunRecord record;
+    ASSERT_EQ(RunLevel(options, registry, out, err, &record), 0) << err.str();
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("demo"));
+    ASSERT_TRUE(image.Ok());
+    EXPECT_EQ(image.Height(), layout.height);
+
+    // Every perception is charted with the player, and the hound smelled its way along the trail.
+    std::vector<std::string> names;
+    for (const PerceptionHistory& p : record.perceptions)
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Watchman", "Patrol", "Hound", "Captain"}));
+    const PerceptionHistory& hound = record.perceptions[2];
+    EXPECT_TRUE(std::any_of(hound.marks.begin(), hound.marks.end(), [](const SenseMark& m) { return m.kind == SenseKind::Smell; }));
+    // A scent trail runs from older to newer markers without loops.
+    const auto& scents = record.map.scents;
+    ASSERT_FALSE(scents.empty());
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < scents.size(); ++i)
+    {
+        std::size_t steps = 0;
+        for (int at = static_cast<int>(i); scents[static_cast<std::size_t>(at)].next >= 0 && steps <= scents.size(); ++steps)
+        {
+            const int next = scents[static_cast<std::size_t>(at)].next;
+            EXPECT_LE(scents[static_cast<std::size_t>(next)].ratio, scents[static_cast<std::size_t>(at)].ratio);
+            at = next;
+        }
+        ASSERT_LE(steps, scents.size()) << "a trail loops";
+        longest = std::max(longest, steps);
+    }
+    EXPECT_GE(longest, 3u);
+    // The map's marker of each perception has the colour of its highest stage then.
+    for (const PlanPerception& p : record.map.perceptions)
+    {
+        SCOPED_TRACE(p.name);
+        const Rgb marker = image.At(layout.MapX(p.position.x), layout.MapY(p.position.z));
+        EXPECT_TRUE(Near(marker, FromHex(PictureColors::STAGE[StageIndex(p.highest)]))) << Show(marker);
+    }
+    // Noises on the map are the recent ones only.
+    for (const PlanNoise& n : record.map.noises)
+        EXPECT_GE(n.time, record.map.time - MapSnapshot::NOISE_WINDOW - 1e-9);
+}
+
+TEST_F(Pictures, RecordingTheMapLeavesTheRandomGeneratorAsItWas)
+{
+    // Vision settings drawn at random: the map reads them, the simulation must not notice.
+    std::string level = YARD;
+    const std::string fixed = R"("m_PrimaryRadius": 4)";
+    level.replace(level.find(fixed), fixed.size(), R"("m_PrimaryRadius": {"type": "GetDecimalRandomRange", "m_MinValue": 3, "m_MaxValue": 5})");
+    Runtime runtime(7);
+    runtime.BeginPlay();
+    std::string error;
+    ASSERT_TRUE(LoadLevelText(runtime, level, "yard.json", registry, &error)) << error;
+    RunRecorder recorder("yard.json", 0.0);
+    Random before = runtime.GetRandom();
+    recorder.Start(runtime);
+    ASSERT_TRUE(recorder.Record().map.taken);
+    ASSERT_EQ(recorder.Record().map.perceptions.size(), 1u);
+    const PlanSight& sight = recorder.Record().map.perceptions[0].sight;
+    EXPECT_GE(sight.primaryRadius, 3.0f);
+    EXPECT_LE(sight.primaryRadius, 5.0f);
+    EXPECT_EQ(runtime.GetRandom().NextU64(), before.NextU64());
+}
+
+TEST_F(Pictures, APictureThatCannotBeWrittenFailsBeforeTheRun)
+{
+    RunOptions options;
+    options.level = VIGIL_DEMO_LEVEL;
+    options.seconds = 1;
+    options.quiet = true;
+    options.picturePath = (folder / "no-such-folder" / "p.png").string();
+    std::ostringstream out, err;
+    EXPECT_EQ(RunLevel(options, registry, out, err), 2);
+    EXPECT_EQ(err.str(), "vigil: cannot write the picture '" + options.picturePath + "'\n");
+
+    // Drawing straight to a bad place reports it too.
+    RunRecord record;
+    const std::string error = WritePicture(record, options.picturePath);
+    EXPECT_NE(error.find("cannot write the picture"), std::string::npos) << error;
+    std::vector<unsigned char> png;
+    EXPECT_EQ(EncodePicture(record, png), "");
+    EXPECT_GT(png.size(), 8u);
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+TEST(PictureOptions, AreParsedAndCheckedAgainstTheRun)
+{
+    std::string error;
+    auto parsed = ParseCommandLine(Words("run level.json --seconds 30 --picture out.png --at 12.5"), &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->run.picturePath, "out.png");
+    EXPECT_EQ(parsed->run.pictureAt, 12.5);
+    parsed = ParseCommandLine(Words("run level.json --picture out.png"), &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_LT(parsed->run.pictureAt, 0.0); // the end of the run
+    ASSERT_TRUE(ParseCommandLine(Words("run level.json --seconds 5 --picture p.png --at 5"), &error)) << error;
+
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"run a.json --picture", "--picture needs a value"},
+        {"run a.json --picture p.png --at", "--at needs a value"},
+        {"run a.json --picture p.png --at soon", "--at expects a time in seconds, 0 or more, got 'soon'"},
+        {"run a.json --picture p.png --at -1", "--at expects a time in seconds, 0 or more, got '-1'"},
+        {"run a.json --picture p.png --at inf", "--at expects a time in seconds, 0 or more, got 'inf'"},
+        {"run a.json --at 2", "--at sets the moment of the picture; give it with --picture FILE"},
+        {"run a.json --seconds 5 --picture p.png --at 6", "--at 6 is after the end of the run (5 s; see --seconds)"},
+        {"run a.json --at 12 --picture p.png", "--at 12 is after the end of the run (10 s; see --seconds)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        error.clear();
+        EXPECT_FALSE(ParseCommandLine(Words(c.line), &error));
+        EXPECT_EQ(error, c.message);
+    }
+    EXPECT_NE(HelpText().find("--picture FILE"), std::string::npos);
+    EXPECT_NE(HelpText().find("--at T"), std::string::npos);
+}
+
+} // namespace
+} // namespace vigil::cli
