@@ -12,6 +12,7 @@
 //
 // Each reports allocs_per_frame (heap allocations per frame after warm-up) and us_per_guard.
 #include "FrameMeter.h"
+#include "GeneratedLevel.h"
 
 #include "perception/core/Perception.h"
 #include "perception/senses/Din.h"
@@ -53,40 +54,12 @@ struct Crowd
 
     float Uniform(float lo, float hi) { return runtime.GetRandom().Range(lo, hi); }
 
-    SceneObject& Box(const std::string& name, Vec3 at, Vec3 extent)
-    {
-        SceneObject& o = runtime.GetScene().CreateObject(name);
-        o.SetPosition(at);
-        o.AddConfiguredComponent<BoxCollider>([&](BoxCollider& b) { b.m_Size = extent; });
-        return o;
-    }
-
     Crowd(int guardCount, std::uint64_t seed) : runtime(seed)
     {
         Scene& scene = runtime.GetScene();
         size = std::sqrt(100.0f * static_cast<float>(guardCount));
-        for (int i = 0; i < 2 * guardCount; ++i)
-        {
-            SceneObject& o = Box("Crate" + std::to_string(i), {Uniform(0, size), Uniform(0, 2), Uniform(0, size)},
-                                 {Uniform(0.3f, 2), Uniform(0.5f, 3), Uniform(0.3f, 2)});
-            if (i % 4 == 0)
-                o.AddConfiguredComponent<Obstruction>([](Obstruction& ob) {
-                    ob.m_SightDamping = ConstantNumber(0.3);
-                    ob.m_NoiseDamping = ConstantNumber(0.2);
-                });
-        }
-        for (int i = 0; i < 256; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Lamp" + std::to_string(i));
-            o.SetPosition({Uniform(0, size), 4, Uniform(0, size)});
-            o.SetLocalEulerAngles({90, 0, 0});
-            o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-                l.m_Type = i % 2 == 0 ? LightType::Spot : LightType::Point;
-                l.m_Range = 12;
-                l.m_SpotAngle = 100;
-            });
-            o.AddComponent<Luminance>();
-        }
+        bench::AddCrates(runtime, 2 * guardCount, size);
+        bench::AddLamps(runtime, 256, size, 12, 100);
         runtime.Service<LuminanceManager>().AmbientIntensity = 0.3f;
         for (int i = 0; i < 100; ++i)
         {

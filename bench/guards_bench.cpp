@@ -3,6 +3,7 @@
 // (a quarter of them obstructions) and 32 lights, generated from a fixed seed. The player walks a
 // circle through the level. One iteration is one frame of exactly one physics step.
 #include "FrameMeter.h"
+#include "GeneratedLevel.h"
 
 #include "perception/core/Perception.h"
 #include "perception/senses/Luminance.h"
@@ -40,26 +41,8 @@ struct Level
     Level(int guardCount, int colliders, int lights)
     {
         Scene& scene = runtime.GetScene();
-        for (int i = 0; i < colliders; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Crate" + std::to_string(i));
-            o.SetPosition({Uniform(0, SIZE), Uniform(0, 2), Uniform(0, SIZE)});
-            o.AddConfiguredComponent<BoxCollider>([&](BoxCollider& b) { b.m_Size = {Uniform(0.3f, 2), Uniform(0.5f, 3), Uniform(0.3f, 2)}; });
-            if (i % 4 == 0)
-                o.AddConfiguredComponent<Obstruction>([](Obstruction& ob) { ob.m_SightDamping = ConstantNumber(0.3); });
-        }
-        for (int i = 0; i < lights; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Light" + std::to_string(i));
-            o.SetPosition({Uniform(0, SIZE), 4, Uniform(0, SIZE)});
-            o.SetLocalEulerAngles({90, 0, 0});
-            o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-                l.m_Type = i % 2 == 0 ? LightType::Spot : LightType::Point;
-                l.m_Range = 14;
-                l.m_SpotAngle = 100;
-            });
-            o.AddComponent<Luminance>();
-        }
+        bench::AddCrates(runtime, colliders, SIZE);
+        bench::AddLamps(runtime, lights, SIZE, 14, 100);
         runtime.Service<LuminanceManager>().AmbientIntensity = 0.3f;
         player = &scene.CreateObject("Player");
         player->SetPosition({SIZE / 2, 1, SIZE / 2});

@@ -2,6 +2,7 @@
 // and 32 lights, emitting one noise among 1,000 listening guards, and the din at a guard among 100
 // dins. Levels are generated from a fixed seed.
 #include "AllocationCounter.h"
+#include "GeneratedLevel.h"
 
 #include "perception/core/Perception.h"
 #include "perception/senses/Din.h"
@@ -38,30 +39,8 @@ struct Level
     Level(int colliders, int lights, int guardCount, int dins)
     {
         Scene& scene = runtime.GetScene();
-        for (int i = 0; i < colliders; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Crate" + std::to_string(i));
-            o.SetPosition({Uniform(0, SIZE), Uniform(0, 2), Uniform(0, SIZE)});
-            o.AddConfiguredComponent<BoxCollider>([&](BoxCollider& b) { b.m_Size = {Uniform(0.3f, 2), Uniform(0.5f, 3), Uniform(0.3f, 2)}; });
-            if (i % 4 == 0) // every fourth one a bush
-                o.AddConfiguredComponent<Obstruction>([](Obstruction& ob) {
-                    ob.m_SightDamping = ConstantNumber(0.3);
-                    ob.m_NoiseDamping = ConstantNumber(0.2);
-                });
-        }
-        for (int i = 0; i < lights; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Light" + std::to_string(i));
-            o.SetPosition({Uniform(0, SIZE), 4, Uniform(0, SIZE)});
-            o.SetLocalEulerAngles({90, 0, 0});
-            o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-                l.m_Type = i == 0 ? LightType::Directional : (i % 2 == 0 ? LightType::Spot : LightType::Point);
-                l.m_Range = 12;
-                l.m_SpotAngle = 90;
-                l.m_Intensity = i == 0 ? 0.2f : 1.0f;
-            });
-            o.AddComponent<Luminance>();
-        }
+        bench::AddCrates(runtime, colliders, SIZE);
+        bench::AddLamps(runtime, lights, SIZE, 12, 90, true);
         for (int i = 0; i < guardCount; ++i)
         {
             SceneObject& o = scene.CreateObject("Guard" + std::to_string(i));
