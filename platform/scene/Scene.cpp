@@ -363,7 +363,9 @@ void Scene::RebuildTickList()
     // Merged through a kept buffer: std::inplace_merge would take a fresh one each time, and
     // components are enabled and disabled every frame (scent markers, for one).
     m_TickMerge.clear();
-    m_TickMerge.reserve(m_TickList.size() + m_TickPending.size());
+    const std::size_t needed = m_TickList.size() + m_TickPending.size();
+    if (m_TickMerge.capacity() < needed)
+        m_TickMerge.reserve(needed + needed / 2); // with room, so a list that grows slowly seldom reallocates
     std::merge(m_TickList.begin(), m_TickList.end(), m_TickPending.begin(), m_TickPending.end(),
                std::back_inserter(m_TickMerge), before);
     m_TickList.swap(m_TickMerge);
