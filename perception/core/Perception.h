@@ -15,6 +15,7 @@
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ValueSource.h"
 
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -117,6 +118,24 @@ public:
         std::vector<Cortex::TrackerPtr>* m_Items;
     };
     TrackerSnapshot TrackerList() const;
+    // Calls visit(Tracker&) for each tracker in tracking order, on the list as it is now, until visit
+    // returns false; visit may track and untrack. For the senses' runs, which visit every tracker every step: cheaper than a
+    // snapshot, and as safe within one tick, since an untracked tracker lives on until the next
+    // forgetting pass and forgetting never runs inside a walk.
+    template <typename Visit>
+    void ForEachTracker(Visit&& visit)
+    {
+        if (m_WalkDepth == m_Walks.size())
+            m_Walks.emplace_back();
+        std::vector<Tracker*>& items = m_Walks[m_WalkDepth++];
+        items.clear();
+        for (const Cortex::TrackerPtr& tracker : m_Cortex.TrackerList())
+            items.push_back(tracker.get());
+        for (Tracker* tracker : items)
+            if (!visit(*tracker))
+                break;
+        --m_WalkDepth;
+    }
     std::size_t TrackerCount() const { return m_Cortex.TrackerCount(); }
 
     // Senses: the first enabled sensor of kind T in list order.
@@ -170,6 +189,8 @@ private:
     EventConnection m_OnStage = 0;
     EventConnection m_OnEvidence = 0;
     std::shared_ptr<SnapshotPool> m_SnapshotPool = std::make_shared<SnapshotPool>();
+    std::deque<std::vector<Tracker*>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
+    std::size_t m_WalkDepth = 0;
 };
 
 } // namespace vigil

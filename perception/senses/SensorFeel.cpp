@@ -57,17 +57,17 @@ void SensorFeel::OnRun(float step)
     if (perception == nullptr)
         return;
     const float amount = static_cast<float>(m_DetectionSpeed.Get(perception->Args())) * step;
-    for (Tracker& tracker : perception->TrackerList())
-    {
+    perception->ForEachTracker([&](Tracker& tracker) {
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr || !CanFeel(target))
-            continue;
+            return true;
         perception->AddAwareness(target, amount, 1.0f);
         // Felt means felt in full: there is no partial contact.
         if (Trace* trace = Tracing(perception->GetRuntime()))
             trace->Record(&perception->GetObject(), "EventFeel", {{"target", TraceName(target)}, {"score", 1.0}});
         EventFeel.Raise(target);
-    }
+        return true;
+    });
 }
 
 } // namespace vigil

@@ -221,23 +221,23 @@ void SensorSee::OnRun(float step)
             perception->InvestigateEvidence(evidence);
     }
 
-    for (Tracker& tracker : perception->TrackerList())
-    {
+    perception->ForEachTracker([&](Tracker& tracker) {
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr)
-            continue; // destroyed
+            return true; // destroyed
         const Sighting sighting = Score(*target, o);
         if (!sighting.measured)
-            return;
+            return false; // light could not be measured: the run ends here
         if (!(sighting.score > FLOAT_EPSILON))
-            continue;
+            return true;
         perception->AddAwareness(target, sighting.score * speed * step, 1.0f);
         m_PositionsLastSeen.Insert(target->GetInstanceId()) = target->GetPosition();
         if (Trace* trace = Tracing(runtime))
             trace->Record(&self, "EventSee",
                           {{"target", TraceName(target)}, {"score", static_cast<double>(sighting.score)}});
         EventSee.Raise(target);
-    }
+        return true;
+    });
 }
 
 } // namespace vigil

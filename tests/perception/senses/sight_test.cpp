@@ -476,3 +476,33 @@ TEST_F(Sight, CopiesTakeTheSettingsButNotWhatWasSeen)
 
 } // namespace
 } // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+TEST_F(Sight, ASeenTargetMayBeUntrackedFromInsideTheSightRun)
+{
+    Perception& guard = Watcher<SensorSee>("Guard", {0, 0, 0});
+    SceneObject& a = Object("A", {0, 0, 1});
+    SceneObject& b = Object("B", {0.3f, 0, 1.5f});
+    guard.Track(&a);
+    guard.Track(&b);
+    std::vector<std::string> seen;
+    See(guard).EventSee.Add([&](SceneObject* target) {
+        seen.push_back(target->GetName());
+        guard.Untrack(&a); // both, from the first sighting on
+        guard.Untrack(&b);
+    });
+    runtime.Advance(0.02);
+    runtime.Advance(0.02);
+    // The run that untracked them still visits the list it started with; the trackers live on
+    // until forgetting, and no awareness is added to a target no longer tracked.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(guard.IsTracking(&a));
+    EXPECT_FALSE(guard.IsTracking(&b));
+}
+
+} // namespace
+} // namespace vigil
