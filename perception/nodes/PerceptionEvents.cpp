@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <utility>
+
 namespace vigil
 {
 
@@ -38,6 +40,25 @@ void Retarget(ScriptArgs& args, SceneObject* target)
 {
     if (args.GetTarget() != target)
         args.Target = Ref<SceneObject>(target);
+}
+
+// The shared start of the events that listen to one sense: resolves the perception and its sensor
+// of kind Sensor, makes the perception's object the run's target and attaches `handler` to the
+// sensor's `event`. Stays idle when either is missing.
+template <typename Sensor, typename EventType, typename Handler>
+void ListenToSense(const ObjectSource& perceptionSource, ScriptTrigger& trigger, ScriptArgs& args,
+                   Ref<SceneObject>& source, EventLink& link, EventType Sensor::*event, Handler&& handler)
+{
+    link.Detach();
+    source.Reset();
+    EnsureArgs(args, trigger);
+    Perception* perception = PerceptionFor(perceptionSource, trigger);
+    Sensor* sensor = perception != nullptr ? perception->GetSensor<Sensor>() : nullptr;
+    if (sensor == nullptr)
+        return;
+    source = Ref<SceneObject>(perception->GetObject());
+    Retarget(args, &perception->GetObject());
+    link.Attach(*perception, *sensor, sensor->*event, std::forward<Handler>(handler));
 }
 } // namespace
 
@@ -203,19 +224,11 @@ void EventPerceptionOnHear::OnCreated(ScriptTrigger& trigger) { m_Args = ScriptA
 
 void EventPerceptionOnHear::OnEnabled(ScriptTrigger& trigger)
 {
-    m_Link.Detach();
-    m_Source.Reset();
-    EnsureArgs(m_Args, trigger);
-    Perception* perception = PerceptionFor(m_Perception, trigger);
-    SensorHear* hear = perception != nullptr ? perception->GetSensor<SensorHear>() : nullptr;
-    if (hear == nullptr)
-        return;
-    m_Source = Ref<SceneObject>(perception->GetObject());
-    Retarget(m_Args, &perception->GetObject());
-    m_Link.Attach(*perception, *hear, hear->EventHearNoise, [this, &trigger](const std::string& tag) {
-        if (m_Noise.Match(tag))
-            trigger.Execute(m_Args);
-    });
+    ListenToSense(m_Perception, trigger, m_Args, m_Source, m_Link, &SensorHear::EventHearNoise,
+                  [this, &trigger](const std::string& tag) {
+                      if (m_Noise.Match(tag))
+                          trigger.Execute(m_Args);
+                  });
 }
 
 void EventPerceptionOnHear::OnDisabled(ScriptTrigger& trigger)
@@ -233,19 +246,11 @@ void EventPerceptionOnSee::OnCreated(ScriptTrigger& trigger) { m_Args = ScriptAr
 
 void EventPerceptionOnSee::OnEnabled(ScriptTrigger& trigger)
 {
-    m_Link.Detach();
-    m_Source.Reset();
-    EnsureArgs(m_Args, trigger);
-    Perception* perception = PerceptionFor(m_Perception, trigger);
-    SensorSee* see = perception != nullptr ? perception->GetSensor<SensorSee>() : nullptr;
-    if (see == nullptr)
-        return;
-    m_Source = Ref<SceneObject>(perception->GetObject());
-    Retarget(m_Args, &perception->GetObject());
-    m_Link.Attach(*perception, *see, see->EventSee, [this, &trigger](SceneObject* seen) {
-        if (m_Target.Match(seen, m_Args))
-            trigger.Execute(m_Args);
-    });
+    ListenToSense(m_Perception, trigger, m_Args, m_Source, m_Link, &SensorSee::EventSee,
+                  [this, &trigger](SceneObject* seen) {
+                      if (m_Target.Match(seen, m_Args))
+                          trigger.Execute(m_Args);
+                  });
 }
 
 void EventPerceptionOnSee::OnDisabled(ScriptTrigger& trigger)
