@@ -8,7 +8,6 @@
 #include "platform/scripting/ScriptTrigger.h"
 
 #include <string>
-
 #include <utility>
 
 namespace vigil
