@@ -2,6 +2,7 @@
 // Pieces of the levels the benchmarks generate, drawn from the runtime's seeded generator so the
 // same seed gives the same level: crates (every fourth one a bush that damps sight and noise) and
 // lamps hanging over a square of the ground.
+#include "perception/core/Perception.h"
 #include "perception/senses/Luminance.h"
 #include "perception/senses/Obstruction.h"
 #include "platform/light/LightSource.h"
@@ -10,6 +11,7 @@
 #include "platform/scripting/BuiltinSources.h"
 
 #include <string>
+#include <vector>
 
 namespace vigil::bench
 {
@@ -54,6 +56,42 @@ inline void AddLamps(Runtime& runtime, int count, float size, float range, float
         });
         o.AddComponent<Luminance>();
     }
+}
+
+// `count` guards with the standard senses in groups of four at the corners of a square of
+// 2 × `half` units, each group somewhere within [margin, size - margin], each guard facing a random
+// way; with `bodies` each has a body collider. Each guard tracks `player` (when given) and the
+// other three of its group.
+inline std::vector<Perception*> AddGuardGroups(Runtime& runtime, int count, float size, float margin, float half,
+                                               bool bodies, SceneObject* player)
+{
+    std::vector<Perception*> guards;
+    for (int g = 0; g < count; g += 4)
+    {
+        const Vec3 centre{Uniform(runtime, margin, size - margin), 0, Uniform(runtime, margin, size - margin)};
+        for (int k = 0; k < 4 && g + k < count; ++k)
+        {
+            SceneObject& o = runtime.GetScene().CreateObject("Guard" + std::to_string(g + k));
+            o.SetPosition(centre + Vec3(k % 2 == 0 ? -half : half, 0, k < 2 ? -half : half));
+            o.SetLocalEulerAngles({0, Uniform(runtime, 0, 360), 0});
+            if (bodies)
+                o.AddConfiguredComponent<BoxCollider>([](BoxCollider& b) {
+                    b.m_Size = {0.6f, 1.8f, 0.6f};
+                    b.m_Center = {0, 0.9f, 0};
+                });
+            guards.push_back(&o.AddComponent<Perception>());
+        }
+    }
+    for (std::size_t g = 0; g < guards.size(); ++g)
+    {
+        if (player != nullptr)
+            guards[g]->Track(player);
+        const std::size_t group = g - g % 4;
+        for (std::size_t k = group; k < group + 4 && k < guards.size(); ++k)
+            if (k != g)
+                guards[g]->Track(&guards[k]->GetObject());
+    }
+    return guards;
 }
 
 } // namespace vigil::bench

@@ -69,25 +69,7 @@ struct Crowd
         }
         player = &scene.CreateObject("Player");
         player->SetPosition({size / 2, 0, size / 2});
-        for (int g = 0; g < guardCount; g += 4)
-        {
-            const Vec3 centre{Uniform(3, size - 3), 0, Uniform(3, size - 3)};
-            for (int k = 0; k < 4 && g + k < guardCount; ++k)
-            {
-                SceneObject& o = scene.CreateObject("Guard" + std::to_string(g + k));
-                o.SetPosition(centre + Vec3(k % 2 == 0 ? -1.5f : 1.5f, 0, k < 2 ? -1.5f : 1.5f));
-                o.SetLocalEulerAngles({0, Uniform(0, 360), 0});
-                guards.push_back(&o.AddComponent<Perception>()); // the standard senses
-            }
-        }
-        for (std::size_t g = 0; g < guards.size(); ++g)
-        {
-            guards[g]->Track(player);
-            const std::size_t group = g - g % 4;
-            for (std::size_t k = group; k < group + 4 && k < guards.size(); ++k)
-                if (k != g)
-                    guards[g]->Track(&guards[k]->GetObject());
-        }
+        guards = bench::AddGuardGroups(runtime, guardCount, size, 3, 1.5f, false, player);
         for (int i = 0; i < 100; ++i)
         {
             SceneObject& o = scene.CreateObject("Walker" + std::to_string(i));

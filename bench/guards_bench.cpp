@@ -46,29 +46,7 @@ struct Level
         runtime.Service<LuminanceManager>().AmbientIntensity = 0.3f;
         player = &scene.CreateObject("Player");
         player->SetPosition({SIZE / 2, 1, SIZE / 2});
-        for (int g = 0; g < guardCount; g += 4)
-        {
-            const Vec3 centre{Uniform(5, SIZE - 5), 0, Uniform(5, SIZE - 5)};
-            for (int k = 0; k < 4 && g + k < guardCount; ++k)
-            {
-                SceneObject& o = scene.CreateObject("Guard" + std::to_string(g + k));
-                o.SetPosition(centre + Vec3(k % 2 == 0 ? -1.0f : 1.0f, 0, k < 2 ? -1.0f : 1.0f));
-                o.SetLocalEulerAngles({0, Uniform(0, 360), 0});
-                o.AddConfiguredComponent<BoxCollider>([](BoxCollider& b) {
-                    b.m_Size = {0.6f, 1.8f, 0.6f};
-                    b.m_Center = {0, 0.9f, 0};
-                });
-                guards.push_back(&o.AddComponent<Perception>()); // the standard senses
-            }
-        }
-        for (std::size_t g = 0; g < guards.size(); ++g)
-        {
-            guards[g]->Track(player);
-            const std::size_t group = g - g % 4;
-            for (std::size_t k = group; k < group + 4 && k < guards.size(); ++k)
-                if (k != g)
-                    guards[g]->Track(&guards[k]->GetObject());
-        }
+        guards = bench::AddGuardGroups(runtime, guardCount, SIZE, 5, 1.0f, true, player);
     }
 
     void Walk()
