@@ -57,6 +57,7 @@ void Cortex::Untrack(SceneObject* target)
     const std::size_t index = it->second;
     m_TrackerIndex.erase(it);
     TrackerPtr removed = std::move(m_Trackers[index]);
+    removed->m_Tracked = false;
     const Handlers handlers = m_Handlers[index];
     m_Trackers.erase(m_Trackers.begin() + static_cast<std::ptrdiff_t>(index));
     m_Handlers.erase(m_Handlers.begin() + static_cast<std::ptrdiff_t>(index));

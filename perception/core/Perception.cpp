@@ -59,6 +59,19 @@ bool Perception::AddAwareness(SceneObject* target, float value, float maxAwarene
     return SetAwareness(target, std::min(level + value, maxAwareness));
 }
 
+bool Perception::AddAwareness(Tracker& tracker, float value, float maxAwareness)
+{
+    // A tracker untracked during the walk answers for its target no more: ask by target, as a
+    // script would (it may have been tracked again since).
+    if (!tracker.IsTracked())
+        return AddAwareness(tracker.GetTarget(), value, maxAwareness);
+    const float level = tracker.GetAwareness();
+    if (!(level < maxAwareness))
+        return false;
+    tracker.SetAwareness(std::min(level + value, maxAwareness));
+    return true;
+}
+
 bool Perception::SubtractAwareness(SceneObject* target, float value)
 {
     Tracker* tracker = m_Cortex.GetAwareness(target);

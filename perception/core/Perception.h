@@ -15,6 +15,7 @@
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ValueSource.h"
 
+#include <array>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     Tracker* GetTracker(const SceneObject* target) const { return m_Cortex.GetAwareness(target); }
     bool SetAwareness(SceneObject* target, float awareness);
     bool AddAwareness(SceneObject* target, float value, float maxAwareness = 1.0f);
+    // The same for a tracker in hand (from ForEachTracker): no lookup while it is still tracked.
+    bool AddAwareness(Tracker& tracker, float value, float maxAwareness = 1.0f);
     bool SubtractAwareness(SceneObject* target, float value);
     // Copies this perception's levels into `other` for the targets both track (never lowers them).
     void RelayAwareness(Perception* other) const;
@@ -125,11 +128,24 @@ public:
     template <typename Visit>
     void ForEachTracker(Visit&& visit)
     {
+        const std::vector<Cortex::TrackerPtr>& live = m_Cortex.TrackerList();
+        if (live.size() <= INLINE_WALK)
+        {
+            // The usual handful of trackers is copied onto the stack: no other memory to fetch.
+            std::array<Tracker*, INLINE_WALK> inlineItems;
+            const std::size_t count = live.size();
+            for (std::size_t i = 0; i < count; ++i)
+                inlineItems[i] = live[i].get();
+            for (std::size_t i = 0; i < count; ++i)
+                if (!visit(*inlineItems[i]))
+                    break;
+            return;
+        }
         if (m_WalkDepth == m_Walks.size())
             m_Walks.emplace_back();
         std::vector<Tracker*>& items = m_Walks[m_WalkDepth++];
         items.clear();
-        for (const Cortex::TrackerPtr& tracker : m_Cortex.TrackerList())
+        for (const Cortex::TrackerPtr& tracker : live)
             items.push_back(tracker.get());
         for (Tracker* tracker : items)
             if (!visit(*tracker))
@@ -189,6 +205,7 @@ private:
     EventConnection m_OnStage = 0;
     EventConnection m_OnEvidence = 0;
     std::shared_ptr<SnapshotPool> m_SnapshotPool = std::make_shared<SnapshotPool>();
+    static constexpr std::size_t INLINE_WALK = 16; // longer tracker lists are walked from m_Walks
     std::deque<std::vector<Tracker*>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
     std::size_t m_WalkDepth = 0;
 };

@@ -35,6 +35,10 @@ void Tracker::SetAwareness(float value)
 
 void Tracker::Update()
 {
+    // Nothing is left to forget at 0, and an Aware target that can never be forgotten is held for
+    // good: neither needs the settings read.
+    if (m_Awareness <= 0.0f || (m_Awareness > AWARE_STAGE_AWARE && !m_Perception->m_CanForget))
+        return;
     const float delay = m_Awareness > AWARE_STAGE_AWARE
                             ? std::max(m_Perception->ForgetDelay(), m_Perception->AwareDuration())
                             : m_Perception->ForgetDelay();

@@ -29,6 +29,8 @@ public:
     std::int32_t GetTargetId() const { return m_TargetId; }
     Perception& GetPerception() const { return *m_Perception; }
     float GetLastIncreaseTime() const { return m_LastIncreaseTime; }
+    // False once its cortex has untracked it (it may live on until the next forgetting pass).
+    bool IsTracked() const { return m_Tracked; }
 
     void Enable() { SetAwareness(0.0f); }
     void Disable() { SetAwareness(0.0f); }
@@ -47,6 +49,7 @@ private:
     float m_LastIncreaseTime;
     Ref<SceneObject> m_Target;
     std::int32_t m_TargetId;
+    bool m_Tracked = true;
     std::uint64_t m_UpdatePass = 0; // the cortex's forgetting pass that last stepped this tracker
 };
 

@@ -11,6 +11,7 @@ namespace vigil
 class Camouflage final : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     NumberSource m_SightDamping;
 
     Camouflage();

@@ -35,6 +35,7 @@ struct LuminanceReading
 class Luminance : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     // At most this many hits of one occlusion ray are examined.
     static constexpr int HITS = 32;
     // The occlusion ray stops this far short of the target.

@@ -18,6 +18,7 @@ namespace vigil
 class Obstruction final : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     // At most this many hits of one path ray are examined.
     static constexpr int HITS = 32;
     // Path rays stop this far short of the receiver, so the receiver's own surface is not crossed.

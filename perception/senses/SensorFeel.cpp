@@ -61,7 +61,7 @@ void SensorFeel::OnRun(float step)
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr || !CanFeel(target))
             return true;
-        perception->AddAwareness(target, amount, 1.0f);
+        perception->AddAwareness(tracker, amount, 1.0f);
         // Felt means felt in full: there is no partial contact.
         if (Trace* trace = Tracing(perception->GetRuntime()))
             trace->Record(&perception->GetObject(), "EventFeel", {{"target", TraceName(target)}, {"score", 1.0}});

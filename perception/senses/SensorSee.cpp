@@ -141,10 +141,15 @@ SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) co
     const Vec3 toTarget = position - o.opticsPosition;
     const Vec3 local = o.opticsRotation.InverseRotate(toTarget); // x right, y up, z forward
 
+    // The cheap bands first: most targets are out of reach, and the angle needs an arc cosine.
     const float distance = std::sqrt(local.x * local.x + local.z * local.z); // horizontal only
     const float sd = CalculateScore(distance, o.primaryRadius, o.peripheralRadius);
-    const float sa = CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
+    if (sd <= 0.0f)
+        return {};
     const float sh = CalculateScore(std::fabs(local.y), o.primaryHeightHalf, o.peripheralHeightHalf);
+    if (sh <= 0.0f)
+        return {};
+    const float sa = CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
     float score = MinScore(sd, sa, sh);
     // Outside the volumes nothing is seen, whatever the camouflage (a negative damping must not
     // reveal a target behind the eye).
@@ -230,7 +235,7 @@ void SensorSee::OnRun(float step)
             return false; // light could not be measured: the run ends here
         if (!(sighting.score > FLOAT_EPSILON))
             return true;
-        perception->AddAwareness(target, sighting.score * speed * step, 1.0f);
+        perception->AddAwareness(tracker, sighting.score * speed * step, 1.0f);
         m_PositionsLastSeen.Insert(target->GetInstanceId()) = target->GetPosition();
         if (Trace* trace = Tracing(runtime))
             trace->Record(&self, "EventSee",

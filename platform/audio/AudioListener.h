@@ -9,6 +9,7 @@ namespace vigil
 class AudioListener : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     void Describe(FieldVisitor& v) override { (void)v; }
 
     // The first active and enabled listener of the scene, or null.

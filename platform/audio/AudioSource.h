@@ -13,6 +13,7 @@ namespace vigil
 class AudioSource : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     std::string m_Clip;       // the clip's name; empty for none
     float m_ClipLength = 0.0f; // seconds; 0 when unknown
     float m_Volume = 1.0f;    // 0 to 1

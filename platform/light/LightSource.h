@@ -25,6 +25,7 @@ const char* LightTypeName(LightType type);
 class LightSource : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     LightType m_Type = LightType::Point;
     float m_Range = 10.0f;          // world units; spot and point lights only
     float m_SpotAngle = 30.0f;      // full cone angle in degrees

@@ -27,6 +27,7 @@ enum class ColliderShape : std::uint8_t
 class Collider : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     Collider() = default;
     // Copies keep the settings, not the registration.
     Collider(const Collider& other) : Component(other), m_IsTrigger(other.m_IsTrigger), m_Center(other.m_Center) {}

@@ -9,6 +9,9 @@ namespace vigil
 
 class PhysicsBody : public Component
 {
+public:
+    bool Ticks() const override { return false; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

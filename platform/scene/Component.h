@@ -41,6 +41,10 @@ public:
 
     // Fixed for the life of the component; lower runs first.
     virtual int ExecutionOrder() const { return 0; }
+    // False for a kind that overrides none of OnStart, OnPhysicsStep, OnUpdate and OnLateUpdate (a
+    // collider, a light): the scene leaves it out of its tick walks, which would otherwise call three
+    // empty hooks on it every frame. A subclass that adds a tick hook must answer true again.
+    virtual bool Ticks() const { return true; }
     std::uint64_t GetTickSerial() const { return m_TickSerial; }
 
     const LifeTable* GetLifeTable() const;

@@ -178,6 +178,7 @@ void Scene::DestroyComponentNow(Component& c)
             owner.m_Components.erase(owner.m_Components.begin() + static_cast<std::ptrdiff_t>(i));
             owner.m_Copiers.erase(owner.m_Copiers.begin() + static_cast<std::ptrdiff_t>(i));
             ++owner.m_ComponentVersion;
+            owner.RefreshKindBits();
             break;
         }
     }
@@ -312,7 +313,8 @@ void Scene::SetLive(Component& c, bool live)
     c.m_Live = live;
     if (live)
     {
-        ListForTicks(c);
+        if (c.Ticks())
+            ListForTicks(c);
         c.OnEnable();
     }
     else

@@ -87,7 +87,15 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, Copier copi
     m_Components.push_back(std::move(component));
     m_Copiers.push_back(copier);
     ++m_ComponentVersion;
+    m_KindBits |= KindBit(kind);
     return c;
+}
+
+void SceneObject::RefreshKindBits()
+{
+    m_KindBits = 0;
+    for (const auto& c : m_Components)
+        m_KindBits |= KindBit(c->m_Kind);
 }
 
 SceneObject* SceneObject::FindChild(const std::string& name) const

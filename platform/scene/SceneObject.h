@@ -134,6 +134,14 @@ private:
     template <typename T>
     static Copier CopierFor();
 
+    // One bit per kind present (several kinds may share a bit): a lookup of a final class that finds
+    // its bit clear is answered without reading the components, which live elsewhere in memory.
+    static std::uint64_t KindBit(FieldType kind)
+    {
+        return std::uint64_t{1} << ((reinterpret_cast<std::uintptr_t>(kind) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    void RefreshKindBits();
+
     void MarkTransformDirty();
     void UpdateWorld() const;
     void RefreshActiveInHierarchy();
@@ -168,6 +176,7 @@ private:
     std::vector<std::unique_ptr<Component>> m_Components;
     std::vector<Copier> m_Copiers; // parallel to m_Components; null when a kind cannot be copied
     std::uint64_t m_ComponentVersion = 1;
+    std::uint64_t m_KindBits = 0;
 };
 
 template <typename T>
@@ -211,6 +220,8 @@ T* SceneObject::GetComponent() const
     // dynamic_cast, which compares type names for every component that does not match.
     if constexpr (std::is_final_v<T>)
     {
+        if ((m_KindBits & KindBit(FieldTypeOf<T>())) == 0)
+            return nullptr; // no component of this kind: the list need not be read
         for (const auto& c : m_Components)
             if (c->m_Kind == FieldTypeOf<T>())
                 return static_cast<T*>(c.get());

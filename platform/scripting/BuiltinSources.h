@@ -4,6 +4,7 @@
 #include "platform/scripting/ValueSource.h"
 #include "platform/scripting/Variables.h"
 
+#include <optional>
 #include <string>
 
 namespace vigil
@@ -19,6 +20,7 @@ public:
     VIGIL_NODE_INFO("Decimal", "Constants/Decimal", "A constant decimal number")
     void Describe(FieldVisitor& v) override { v("m_Value", m_Value); }
     double Get(const ScriptArgs&) const override { return m_Value; }
+    std::optional<double> FixedValue() const override { return m_Value; }
     std::string DisplayText() const override { return FormatNumber(m_Value); }
 };
 
@@ -131,6 +133,7 @@ public:
     VIGIL_NODE_INFO("Integer", "Constants/Integer", "A constant whole number")
     void Describe(FieldVisitor& v) override { v("m_Value", m_Value); }
     int Get(const ScriptArgs&) const override { return m_Value; }
+    std::optional<int> FixedValue() const override { return m_Value; }
     std::string DisplayText() const override { return std::to_string(m_Value); }
 };
 
@@ -158,6 +161,7 @@ public:
     VIGIL_NODE_INFO("Boolean", "Constants/Boolean", "A constant true or false")
     void Describe(FieldVisitor& v) override { v("m_Value", m_Value); }
     bool Get(const ScriptArgs&) const override { return m_Value; }
+    std::optional<bool> FixedValue() const override { return m_Value; }
     std::string DisplayText() const override { return m_Value ? "true" : "false"; }
 };
 
@@ -195,6 +199,7 @@ public:
     VIGIL_NODE_INFO("Color", "Constants/Color", "A constant colour")
     void Describe(FieldVisitor& v) override { v("m_Value", m_Value); }
     Rgba Get(const ScriptArgs&) const override { return m_Value; }
+    std::optional<Rgba> FixedValue() const override { return m_Value; }
     std::string DisplayText() const override;
 };
 
@@ -262,6 +267,7 @@ public:
     VIGIL_NODE_INFO("Position", "Constants/Position", "A constant point in the world")
     void Describe(FieldVisitor& v) override { v("m_Position", m_Position); }
     Vec3 Get(const ScriptArgs&) const override { return m_Position; }
+    std::optional<Vec3> FixedValue() const override { return m_Position; }
     std::string DisplayText() const override;
 };
 
@@ -289,6 +295,7 @@ public:
     VIGIL_NODE_INFO("Rotation", "Constants/Rotation", "A constant rotation from Euler angles")
     void Describe(FieldVisitor& v) override { v("m_Euler", m_Euler); }
     Quat Get(const ScriptArgs&) const override { return Quat::Euler(m_Euler); }
+    std::optional<Quat> FixedValue() const override { return Quat::Euler(m_Euler); }
     std::string DisplayText() const override;
 };
 

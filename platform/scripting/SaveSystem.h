@@ -60,6 +60,7 @@ public:
 class Remember : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     std::string m_SaveId; // unique among the saved objects; the object's name when empty
     std::vector<NodeBox<SaveMemory>> m_Memories;
 

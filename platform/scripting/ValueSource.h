@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace vigil
@@ -25,6 +26,8 @@ public:
     virtual V Get(const ScriptArgs& args) const = 0;
     virtual std::string DisplayText() const = 0;
     virtual std::unique_ptr<ValueKind> Clone() const = 0;
+    // The one value a kind always reads as (a constant), or nothing when readings may differ.
+    virtual std::optional<V> FixedValue() const { return std::nullopt; }
 };
 
 // The designer's choice of kind for one setting; shared by sources and targets.
@@ -50,14 +53,70 @@ protected:
     NodeBox<Kind> m_Kind;
 };
 
+// A source keeps a constant's plain value beside its kind, so reading a constant setting (the usual
+// case in the senses' per-frame work) touches no other memory. Handing out the kind for changes
+// drops the copy for good, since the caller may then change it at any time.
 template <typename V>
 class ValueSource : public KindSetting<ValueKind<V>, ValueSource<V>>
 {
+    using Base = KindSetting<ValueKind<V>, ValueSource<V>>;
+    static constexpr bool INLINE = std::is_trivially_copyable_v<V>;
+
 public:
     using Value = V;
-    using KindSetting<ValueKind<V>, ValueSource<V>>::KindSetting;
+    using Kind = typename Base::Kind;
 
-    V Get(const ScriptArgs& args) const { return this->m_Kind ? this->m_Kind->Get(args) : V{}; }
+    ValueSource() = default;
+    explicit ValueSource(std::unique_ptr<Kind> kind) : Base(std::move(kind)) { KeepFixedValue(); }
+    ValueSource(const ValueSource& o) : Base(o) { KeepFixedValue(); }
+    ValueSource(ValueSource&&) noexcept = default;
+    ValueSource& operator=(const ValueSource& o)
+    {
+        Base::operator=(o);
+        KeepFixedValue();
+        return *this;
+    }
+    ValueSource& operator=(ValueSource&&) noexcept = default;
+
+    V Get(const ScriptArgs& args) const
+    {
+        if constexpr (INLINE)
+            if (m_HasFixed)
+                return m_Fixed;
+        return this->m_Kind ? this->m_Kind->Get(args) : V{};
+    }
+    Kind* GetKind() const
+    {
+        m_HasFixed = false;
+        return Base::GetKind();
+    }
+    void SetKind(std::unique_ptr<Kind> kind)
+    {
+        Base::SetKind(std::move(kind));
+        KeepFixedValue();
+    }
+
+private:
+    void KeepFixedValue()
+    {
+        m_HasFixed = false;
+        if constexpr (INLINE)
+        {
+            if (!this->m_Kind)
+                return;
+            if (std::optional<V> fixed = this->m_Kind->FixedValue())
+            {
+                m_Fixed = *fixed;
+                m_HasFixed = true;
+            }
+        }
+    }
+
+    struct None
+    {
+    };
+    [[no_unique_address]] std::conditional_t<INLINE, V, None> m_Fixed{};
+    mutable bool m_HasFixed = false;
 };
 
 using NumberSource = ValueSource<double>;

@@ -75,6 +75,7 @@ private:
 class LocalNameVariables : public Component
 {
 public:
+    bool Ticks() const override { return false; }
     VariableSet m_Variables;
     void Describe(FieldVisitor& v) override { v("m_Variables", m_Variables); }
 };

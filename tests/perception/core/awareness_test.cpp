@@ -163,7 +163,20 @@ TEST_F(PerceptionWorld, AddAndSubtractAwareness)
         guard.SetAwareness(&player, c.start);
         EXPECT_EQ(guard.AddAwareness(&player, c.add, c.max), c.result);
         EXPECT_FLOAT_EQ(Level(guard, player), c.end);
+        // The senses add through the tracker in hand, by the same rule.
+        guard.SetAwareness(&player, c.start);
+        EXPECT_EQ(guard.AddAwareness(*guard.GetTracker(&player), c.add, c.max), c.result);
+        EXPECT_FLOAT_EQ(Level(guard, player), c.end);
     }
+    // A tracker in hand that was untracked meanwhile adds to whatever tracks its target now.
+    Tracker* old = guard.GetTracker(&player);
+    const float oldLevel = old->GetAwareness();
+    guard.Untrack(&player);
+    EXPECT_FALSE(guard.AddAwareness(*old, 0.3f));
+    guard.Track(&player);
+    EXPECT_TRUE(guard.AddAwareness(*old, 0.3f));
+    EXPECT_FLOAT_EQ(Level(guard, player), 0.3f);
+    EXPECT_EQ(old->GetAwareness(), oldLevel);
     guard.SetAwareness(&player, 0.5f);
     EXPECT_TRUE(guard.SubtractAwareness(&player, 2.0f));
     EXPECT_EQ(Level(guard, player), 0.0f);

@@ -76,6 +76,42 @@ TEST(Components, LookupsFindFinalAndDerivedKindsOnOriginalsAndCopies)
     ASSERT_NE(copy.GetComponent<Marker>(), nullptr);
     EXPECT_NE(copy.GetComponent<Marker>(), &marker);
     EXPECT_EQ(copy.GetComponent<Marker>()->value, 7);
+    // Once the last one is gone the kind is not found, while other kinds still are.
+    scene.Destroy(marker);
+    scene.FlushDestroyed();
+    EXPECT_EQ(o.GetComponent<Marker>(), nullptr);
+    EXPECT_NE(o.GetComponent<Probe>(), nullptr);
+    o.AddComponent<Marker>().value = 9;
+    ASSERT_NE(o.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(o.GetComponent<Marker>()->value, 9);
+}
+
+// A kind with no tick hooks: it says so, and the scene leaves it out of its tick walks.
+class Quiet : public Probe
+{
+public:
+    using Probe::Probe;
+    bool Ticks() const override { return false; }
+};
+
+TEST(Components, KindsThatDoNotTickStillLiveAndDieButAreLeftOutOfTicks)
+{
+    Timeline log;
+    Scene scene;
+    SceneObject& o = scene.CreateObject("o");
+    o.AddComponent<Probe>(&log, "a");
+    Quiet& quiet = o.AddComponent<Quiet>(&log, "quiet");
+    o.AddComponent<Probe>(&log, "b");
+    scene.Tick(TickPhase::Update);
+    scene.Tick(TickPhase::PhysicsStep);
+    EXPECT_EQ(log, (Timeline{"a.create", "a.enable", "quiet.create", "quiet.enable", "b.create", "b.enable", "a.start",
+                             "a.update", "b.start", "b.update", "a.step", "b.step"}));
+    log.clear();
+    quiet.SetEnabled(false);
+    quiet.SetEnabled(true);
+    scene.Destroy(quiet);
+    scene.FlushDestroyed();
+    EXPECT_EQ(log, (Timeline{"quiet.disable", "quiet.enable", "quiet.disable", "quiet.destroy"}));
 }
 
 TEST(SceneObject, IdentitiesAreUniqueAndNeverZero)

@@ -68,6 +68,24 @@ TEST_F(Sources, NumbersTextsAndPositions)
     EXPECT_EQ(PositionOf(ObjectSource::Make<GetSceneObjectNone>()).Get(args), Vec3::Zero());
 }
 
+// Constants are read without their kind; a kind handed out for a change is read again from then on.
+TEST_F(Sources, AConstantChangedThroughItsKindReadsTheNewValue)
+{
+    NumberSource number = ConstantNumber(2);
+    const NumberSource copy = number;
+    static_cast<GetDecimalConstant*>(number.GetKind())->m_Value = 5;
+    EXPECT_EQ(number.Get(args), 5.0);
+    EXPECT_EQ(copy.Get(args), 2.0);
+    NumberSource assigned;
+    EXPECT_EQ(assigned.Get(args), 0.0);
+    assigned = copy;
+    EXPECT_EQ(assigned.Get(args), 2.0);
+    assigned = RandomNumber(7, 7);
+    EXPECT_EQ(assigned.Get(args), 7.0);
+    assigned.SetKind(std::make_unique<GetDecimalConstant>(3));
+    EXPECT_EQ(assigned.Get(args), 3.0);
+}
+
 TEST_F(Sources, RandomRangesDrawAtEveryReadingFromTheSeededGenerator)
 {
     const NumberSource random = RandomNumber(0.0, 2.0);
