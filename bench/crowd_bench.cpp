@@ -5,10 +5,11 @@
 //                     grows with the crowd (100 m² and two colliders per guard), with 256 lights and
 //                     100 dins; each guard tracks the player and the three others of its group; ten
 //                     noises are emitted per frame and a hundred walkers leave scent.
-//   BM_GazeStep       one physics step for 1,000 guards in groups of four, every tracked target
-//                     inside the vision volumes and lit: sight casts a ray per target.
+//   BM_GazeStep       one physics step (timed alone, without the frame around it) for 1,000 guards
+//                     in groups of four, every tracked target inside the vision volumes and lit:
+//                     sight casts a ray per target.
 //   BM_GazeRays       the same rays (sight's and the lights' occlusion rays of one step, recorded),
-//                     cast bare through PhysicsQuery, for the ratio.
+//                     cast bare through PhysicsQuery; step_to_rays is the median step over them.
 //
 // Each reports allocs_per_frame (heap allocations per frame after warm-up) and us_per_guard.
 #include "FrameMeter.h"
@@ -30,8 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,17 +171,60 @@ struct Gaze
     }
 };
 
+// Times the physics step alone inside a frame: it starts as the runtime announces the step and
+// ends at the first component's frame tick, which follows the step's last component.
+class StepClock final : public Component
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    double seconds = 0.0; // the last step's
+
+    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
+    void Attach(Runtime& runtime)
+    {
+        runtime.EventPhysicsStep.Add([this] { start = Clock::now(); });
+    }
+
+protected:
+    void OnUpdate() override { seconds = std::chrono::duration<double>(Clock::now() - start).count(); }
+};
+
+StepClock& AddStepClock(Runtime& runtime)
+{
+    StepClock& clock = runtime.GetScene().CreateObject("StepClock").AddComponent<StepClock>();
+    clock.Attach(runtime);
+    return clock;
+}
+
+// The median physics step of `frames` frames.
+double MedianStep(Runtime& runtime, StepClock& clock, int frames)
+{
+    std::vector<double> steps;
+    for (int i = 0; i < frames; ++i)
+    {
+        runtime.Advance(FRAME);
+        steps.push_back(clock.seconds);
+    }
+    std::nth_element(steps.begin(), steps.begin() + frames / 2, steps.end());
+    return steps[static_cast<std::size_t>(frames / 2)];
+}
+
 void BM_GazeStep(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
+    StepClock& clock = AddStepClock(gaze.runtime);
     for (int i = 0; i < 50; ++i)
         gaze.runtime.Advance(FRAME);
     bench::FrameMeter meter(state);
     // Levels reach 1 within a second and stay there; sight still scores, casts and measures light.
     for (auto _ : state)
+    {
         meter.Advance(gaze.runtime, FRAME);
+        state.SetIterationTime(clock.seconds);
+    }
 }
-BENCHMARK(BM_GazeStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GazeStep)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Passes every query on to the runtime's physics world, writing down the rays of one step.
 class RayRecorder final : public PhysicsQuery
@@ -223,8 +270,10 @@ private:
 void BM_GazeRays(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
+    StepClock& clock = AddStepClock(gaze.runtime);
     for (int i = 0; i < 50; ++i)
         gaze.runtime.Advance(FRAME);
+    const double step = MedianStep(gaze.runtime, clock, 51);
     PhysicsQuery& world = Physics::Of(gaze.runtime);
     RayRecorder recorder(world);
     Physics::SetBackend(gaze.runtime, &recorder);
@@ -232,12 +281,18 @@ void BM_GazeRays(benchmark::State& state)
     Physics::SetBackend(gaze.runtime, nullptr);
     std::array<RaycastHit, SensorSee::HITS> hits;
     int total = 0;
+    const auto start = StepClock::Clock::now();
     for (auto _ : state)
         for (const RayRecorder::Ray& r : recorder.rays)
             total += r.all ? world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers)
                            : static_cast<int>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
+    const double rays = std::chrono::duration<double>(StepClock::Clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(total);
     state.counters["rays_per_step"] = benchmark::Counter(static_cast<double>(recorder.rays.size()));
+    // The median step of this same level over its bare rays: the gaze ratio.
+    state.counters["step_ms"] = benchmark::Counter(step * 1e3);
+    state.counters["step_to_rays"] = benchmark::Counter(step / rays);
 }
 BENCHMARK(BM_GazeRays)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -10,7 +10,7 @@ namespace vigil
 {
 
 Tracker::Tracker(Perception& perception, SceneObject& target)
-    : m_Perception(&perception), m_LastIncreaseTime(perception.Time()), m_Target(target), m_TargetId(target.GetInstanceId())
+    : m_LastIncreaseTime(perception.Time()), m_Perception(&perception), m_Target(target), m_TargetId(target.GetInstanceId())
 {
 }
 

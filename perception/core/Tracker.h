@@ -39,18 +39,20 @@ public:
 
     static AwareStage GetStage(float awareness) { return GetAwareStage(awareness); }
 
-    Event<SceneObject*, float> EventChangeAwareness;
-    Event<SceneObject*, AwareStage> EventChangeStage;
-
 private:
     friend class Cortex;
+    // What the senses and forgetting read every step comes first, in one cache line; the events after.
     float m_Awareness = 0.0f;
-    Perception* m_Perception;
     float m_LastIncreaseTime;
+    Perception* m_Perception;
     Ref<SceneObject> m_Target;
+    std::uint64_t m_UpdatePass = 0; // the cortex's forgetting pass that last stepped this tracker
     std::int32_t m_TargetId;
     bool m_Tracked = true;
-    std::uint64_t m_UpdatePass = 0; // the cortex's forgetting pass that last stepped this tracker
+
+public:
+    Event<SceneObject*, float> EventChangeAwareness;
+    Event<SceneObject*, AwareStage> EventChangeStage;
 };
 
 } // namespace vigil

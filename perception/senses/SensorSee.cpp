@@ -79,8 +79,13 @@ Optometry SensorSee::Measure() const
     const SceneObject* eye = m_Optics.Get(args);
     if (eye == nullptr)
         eye = &self;
-    o.opticsPosition = eye->GetPosition() + self.GetRotation() * m_OffsetPosition;
-    o.opticsRotation = eye->GetRotation() * Quat::Euler(m_OffsetRotation);
+    // Offsets are usually zero; then the eye's own transform is the answer, without quaternion work.
+    o.opticsPosition = eye->GetPosition();
+    if (m_OffsetPosition != Vec3())
+        o.opticsPosition += self.GetRotation() * m_OffsetPosition;
+    o.opticsRotation = eye->GetRotation();
+    if (m_OffsetRotation != Vec3())
+        o.opticsRotation = o.opticsRotation * Quat::Euler(m_OffsetRotation);
     o.dimThreshold = Read(m_DimThreshold, args);
     o.litThreshold = Read(m_LitThreshold, args);
     o.primaryRadius = Read(m_PrimaryRadius, args);
