@@ -8,11 +8,9 @@ namespace vigil
 
 Cortex::~Cortex()
 {
-    for (std::size_t i = 0; i < m_Trackers.size(); ++i)
-    {
-        m_Trackers[i]->EventChangeAwareness.Remove(m_Handlers[i].level);
-        m_Trackers[i]->EventChangeStage.Remove(m_Handlers[i].stage);
-    }
+    // A tracker may outlive its cortex in a snapshot: it must not call back into it.
+    for (const TrackerPtr& tracker : m_Trackers)
+        tracker->m_Cortex = nullptr;
 }
 
 void Cortex::Enable(Perception& perception)
@@ -37,12 +35,9 @@ void Cortex::Track(Perception& perception, SceneObject* target)
     if (target == nullptr || IsTracking(target))
         return;
     auto tracker = std::make_shared<Tracker>(perception, *target);
-    Handlers handlers;
-    handlers.level = tracker->EventChangeAwareness.Add([this](SceneObject* t, float level) { OnAwarenessChangeAwareness(t, level); });
-    handlers.stage = tracker->EventChangeStage.Add([this](SceneObject* t, AwareStage stage) { OnAwarenessChangeStage(t, stage); });
+    tracker->m_Cortex = this;
     m_TrackerIndex.emplace(target->GetInstanceId(), m_Trackers.size());
     m_Trackers.push_back(std::move(tracker));
-    m_Handlers.push_back(handlers);
     ++m_Version;
     EventAwarenessTrack.Raise(target);
 }
@@ -57,16 +52,12 @@ void Cortex::Untrack(SceneObject* target)
     const std::size_t index = it->second;
     m_TrackerIndex.erase(it);
     TrackerPtr removed = std::move(m_Trackers[index]);
-    removed->m_Tracked = false;
-    const Handlers handlers = m_Handlers[index];
+    removed->m_Cortex = nullptr;
     m_Trackers.erase(m_Trackers.begin() + static_cast<std::ptrdiff_t>(index));
-    m_Handlers.erase(m_Handlers.begin() + static_cast<std::ptrdiff_t>(index));
     for (auto& [id, position] : m_TrackerIndex)
         if (position > index)
             --position;
     ++m_Version;
-    removed->EventChangeAwareness.Remove(handlers.level);
-    removed->EventChangeStage.Remove(handlers.stage);
     // A listener of this very tracker may be untracking it from inside its event: keep it alive
     // until the next forgetting pass instead of freeing it under the running raise.
     m_Retired.push_back(std::move(removed));

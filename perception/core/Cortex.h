@@ -63,18 +63,13 @@ public:
     Event<SceneObject*> EventNoticeEvidence;
 
 private:
-    struct Handlers
-    {
-        EventConnection level = 0;
-        EventConnection stage = 0;
-    };
+    friend class Tracker; // tells its cortex of changes directly: one call instead of an event per tracker
 
     void OnAwarenessChangeAwareness(SceneObject* target, float level) { EventAwarenessChangeLevel.Raise(target, level); }
     void OnAwarenessChangeStage(SceneObject* target, AwareStage stage) { EventAwarenessChangeStage.Raise(target, stage); }
 
     Perception* m_Perception = nullptr;
     std::vector<TrackerPtr> m_Trackers;
-    std::vector<Handlers> m_Handlers; // parallel to m_Trackers
     std::unordered_map<std::int32_t, std::size_t> m_TrackerIndex; // target identity -> position
     std::vector<std::pair<std::string, bool>> m_Evidences;
     std::unordered_map<std::string, std::size_t> m_EvidenceIndex;

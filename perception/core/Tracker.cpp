@@ -27,10 +27,15 @@ void Tracker::SetAwareness(float value)
     m_Awareness = value;
     // A destroyed target reads as null for listeners.
     SceneObject* target = m_Target.Get();
+    if (m_Cortex != nullptr)
+        m_Cortex->OnAwarenessChangeAwareness(target, value);
     EventChangeAwareness.Raise(target, value);
     const AwareStage stage = GetAwareStage(value);
-    if (GetAwareStage(old) != stage)
-        EventChangeStage.Raise(target, stage);
+    if (GetAwareStage(old) == stage)
+        return;
+    if (m_Cortex != nullptr) // a listener of the level may have untracked it
+        m_Cortex->OnAwarenessChangeStage(target, stage);
+    EventChangeStage.Raise(target, stage);
 }
 
 void Tracker::Update()

@@ -9,6 +9,7 @@
 namespace vigil
 {
 
+class Cortex;
 class Perception;
 
 class Tracker
@@ -30,7 +31,7 @@ public:
     Perception& GetPerception() const { return *m_Perception; }
     float GetLastIncreaseTime() const { return m_LastIncreaseTime; }
     // False once its cortex has untracked it (it may live on until the next forgetting pass).
-    bool IsTracked() const { return m_Tracked; }
+    bool IsTracked() const { return m_Cortex != nullptr; }
 
     void Enable() { SetAwareness(0.0f); }
     void Disable() { SetAwareness(0.0f); }
@@ -48,7 +49,8 @@ private:
     Ref<SceneObject> m_Target;
     std::uint64_t m_UpdatePass = 0; // the cortex's forgetting pass that last stepped this tracker
     std::int32_t m_TargetId;
-    bool m_Tracked = true;
+    // The cortex that tracks it, told of every change before the events' listeners; null once untracked.
+    Cortex* m_Cortex = nullptr;
 
 public:
     Event<SceneObject*, float> EventChangeAwareness;
