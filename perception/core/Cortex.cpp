@@ -53,6 +53,8 @@ void Cortex::Untrack(SceneObject* target)
     m_TrackerIndex.erase(it);
     TrackerPtr removed = std::move(m_Trackers[index]);
     removed->m_Cortex = nullptr;
+    if (removed->m_Awareness > 0.0f)
+        --m_Raised;
     m_Trackers.erase(m_Trackers.begin() + static_cast<std::ptrdiff_t>(index));
     for (auto& [id, position] : m_TrackerIndex)
         if (position > index)
@@ -83,6 +85,8 @@ void Cortex::Update()
     // step; after a change to the list the walk starts over and skips the stamped ones.
     m_Retired.clear();
     const std::uint64_t pass = ++m_UpdatePass;
+    if (m_Raised == 0)
+        return; // every level is 0: nothing to forget
     for (std::size_t i = 0; i < m_Trackers.size(); ++i)
     {
         Tracker& tracker = *m_Trackers[i];

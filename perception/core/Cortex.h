@@ -76,6 +76,8 @@ private:
     std::vector<TrackerPtr> m_Retired; // untracked since the last forgetting pass
     std::uint64_t m_Version = 0;    // bumps on every track and untrack
     std::uint64_t m_UpdatePass = 0; // forgetting passes so far
+    // Trackers with a level above 0: with none, forgetting has nothing to do and reads no tracker.
+    std::ptrdiff_t m_Raised = 0;
 };
 
 } // namespace vigil

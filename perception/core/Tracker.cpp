@@ -28,7 +28,11 @@ void Tracker::SetAwareness(float value)
     // A destroyed target reads as null for listeners.
     SceneObject* target = m_Target.Get();
     if (m_Cortex != nullptr)
+    {
+        if ((old > 0.0f) != (value > 0.0f))
+            m_Cortex->m_Raised += value > 0.0f ? 1 : -1;
         m_Cortex->OnAwarenessChangeAwareness(target, value);
+    }
     EventChangeAwareness.Raise(target, value);
     const AwareStage stage = GetAwareStage(value);
     if (GetAwareStage(old) == stage)

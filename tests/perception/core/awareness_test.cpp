@@ -86,6 +86,31 @@ TEST_F(PerceptionWorld, DefaultForgettingStartsOneSecondAfterTheLastRise)
     EXPECT_EQ(Level(guard, cat), 1.0f); // Aware is never forgotten while m_CanForget is off
 }
 
+// Forgetting skips a memory whose levels are all 0; it must wake for every way a level comes back.
+TEST_F(PerceptionWorld, ForgettingResumesAfterEveryLevelWasZero)
+{
+    guard.Track(&player);
+    guard.Track(&cat);
+    guard.SetAwareness(&player, 0.2f);
+    Simulate(2.0);
+    EXPECT_EQ(Level(guard, player), 0.0f); // forgotten: nothing is raised any more
+    guard.SetAwareness(&cat, 0.4f);
+    guard.Untrack(&cat); // a raised tracker leaves
+    guard.AddAwareness(&player, 0.3f);
+    Simulate(1.1);
+    EXPECT_NEAR(Level(guard, player), 0.3f - 0.1f * 0.5f, 1e-4f);
+    guard.Track(&cat);
+    guard.SetAwareness(&cat, 0.1f);
+    Simulate(2.0);
+    EXPECT_EQ(Level(guard, player), 0.0f);
+    EXPECT_EQ(Level(guard, cat), 0.0f);
+    guard.SetEnabled(false); // levels reset silently
+    guard.SetEnabled(true);
+    guard.SetAwareness(&cat, 0.25f);
+    Simulate(1.5);
+    EXPECT_NEAR(Level(guard, cat), 0.25f - 0.5f * 0.5f, 1e-4f);
+}
+
 TEST_F(PerceptionWorld, AwareTargetsAreHeldForTheDurationWhenForgettingIsOn)
 {
     guard.m_CanForget = true; // m_Duration 30, m_ForgetDelay 1
