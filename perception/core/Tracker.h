@@ -42,7 +42,7 @@ public:
 
 private:
     friend class Cortex;
-    // What the senses and forgetting read every step comes first, in one cache line; the events after.
+    // What the senses and forgetting read every step comes first, together; the events after.
     float m_Awareness = 0.0f;
     float m_LastIncreaseTime;
     Perception* m_Perception;
