@@ -155,6 +155,30 @@ Perception::TrackerSnapshot::~TrackerSnapshot()
     m_Pool->free.emplace_back(m_Items);
 }
 
+void Perception::PrefetchTick(int stage) const
+{
+    switch (stage)
+    {
+    case 1: // the members a tick reads
+        __builtin_prefetch(&m_Sensors.m_Sensors);
+        __builtin_prefetch(&m_Cortex.TrackerList());
+        GetObject().PrefetchTransform();
+        break;
+    case 2: // the lists they point to
+        __builtin_prefetch(m_Sensors.m_Sensors.data());
+        __builtin_prefetch(m_Cortex.TrackerList().data());
+        break;
+    case 3: // the senses and the trackers
+        for (const NodeBox<TSensor>& sensor : m_Sensors.m_Sensors)
+            __builtin_prefetch(sensor.Get());
+        for (const Cortex::TrackerPtr& tracker : m_Cortex.TrackerList())
+            __builtin_prefetch(tracker.get());
+        break;
+    default:
+        break;
+    }
+}
+
 void Perception::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 
 void Perception::OnEnable()

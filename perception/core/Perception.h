@@ -182,6 +182,8 @@ public:
     Event<SceneObject*> EventTrack;
     Event<SceneObject*> EventUntrack;
 
+    void PrefetchTick(int stage) const override;
+
 protected:
     void OnCreate() override;
     void OnEnable() override;

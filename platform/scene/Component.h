@@ -45,6 +45,11 @@ public:
     // collider, a light): the scene leaves it out of its tick walks, which would otherwise call three
     // empty hooks on it every frame. A subclass that adds a tick hook must answer true again.
     virtual bool Ticks() const { return true; }
+    // A hint from the scene's tick walk, made a few components before this one's tick: ask the memory
+    // for what the tick will read, and change nothing. Stages come in order 1, 2, 3, each nearer the
+    // tick, so a stage may follow pointers that the one before it fetched. For kinds whose ticks chase
+    // pointers across the heap.
+    virtual void PrefetchTick(int stage) const { (void)stage; }
     std::uint64_t GetTickSerial() const { return m_TickSerial; }
 
     const LifeTable* GetLifeTable() const;

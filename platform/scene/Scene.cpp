@@ -377,6 +377,12 @@ void Scene::RebuildTickList()
     m_TickListDirty = false;
 }
 
+namespace
+{
+constexpr int PREFETCH_STAGES = 4;          // the component itself, then its own three stages
+constexpr std::size_t PREFETCH_SPACING = 2; // components between one stage and the next
+} // namespace
+
 void Scene::Tick(TickPhase phase)
 {
     if (m_TickListDirty)
@@ -385,6 +391,18 @@ void Scene::Tick(TickPhase phase)
     const std::size_t count = m_TickList.size();
     for (std::size_t i = 0; i < count; ++i)
     {
+        // Memory hints for the components ahead: with thousands of them, a tick otherwise spends
+        // most of its time waiting for their memory, one miss after another.
+        if (i + PREFETCH_STAGES * PREFETCH_SPACING < count)
+            if (const Component* ahead = m_TickList[i + PREFETCH_STAGES * PREFETCH_SPACING])
+                __builtin_prefetch(ahead);
+        for (int stage = 1; stage < PREFETCH_STAGES; ++stage)
+        {
+            const std::size_t j = i + static_cast<std::size_t>(PREFETCH_STAGES - stage) * PREFETCH_SPACING;
+            if (j < count)
+                if (const Component* ahead = m_TickList[j])
+                    ahead->PrefetchTick(stage);
+        }
         Component* c = m_TickList[i];
         if (c == nullptr)
             continue;
