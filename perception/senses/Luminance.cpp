@@ -3,12 +3,12 @@
 #include "perception/senses/LuminanceManager.h"
 #include "perception/senses/Obstruction.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HitBuffer.h"
 #include "platform/physics/Physics.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -51,7 +51,7 @@ float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distan
                          bool excludeTarget)
 {
     // A buffer per call: an obstruction's damping setting may itself measure light.
-    std::array<RaycastHit, HITS> hits;
+    HitBuffer<HITS> hits;
     const int count = Physics::Of(GetRuntime()).RaycastAll(origin, direction, distance, hits.data(), HITS,
                                                            static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Ignore);
     for (int i = 0; i < count; ++i)

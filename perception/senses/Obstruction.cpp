@@ -1,12 +1,12 @@
 #include "perception/senses/Obstruction.h"
 
-#include "platform/physics/Physics.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HitBuffer.h"
+#include "platform/physics/Physics.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vigil
@@ -50,7 +50,7 @@ float Obstruction::PathDamp(Vec3 position, SceneObject* receiver, std::uint32_t 
     const Vec3 direction = dist > 0.00001f ? d / dist : Vec3();
     // A buffer per call rather than one shared: a damping setting evaluated below may itself ask
     // for a path, and must not overwrite the hits being summed.
-    std::array<RaycastHit, HITS> hits;
+    HitBuffer<HITS> hits;
     const int count = Physics::Of(*runtime).RaycastAll(position, direction, std::max(dist - RAY_OFFSET, 0.0f),
                                                        hits.data(), HITS, layerMask, TriggerQuery::Collide);
     float sum = 0.0f;

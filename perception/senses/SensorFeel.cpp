@@ -2,13 +2,13 @@
 
 #include "perception/core/Perception.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HitBuffer.h"
 #include "platform/physics/Physics.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vigil
 {
@@ -41,7 +41,7 @@ bool SensorFeel::CanFeel(SceneObject* target) const
     if (!(static_cast<float>(m_Radius.Get(perception->Args())) >= dist))
         return false;
     const Vec3 direction = dist > MIN_RAY_LENGTH ? d / dist : Vec3();
-    std::array<RaycastHit, HITS> hits;
+    HitBuffer<HITS> hits;
     const int count = Physics::Of(perception->GetRuntime())
                           .RaycastAll(origin, direction, std::max(dist - RAY_OFFSET, 0.0f), hits.data(), HITS,
                                       static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Ignore);

@@ -8,13 +8,13 @@
 #include "perception/senses/SpatialHashEvidence.h"
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HitBuffer.h"
 #include "platform/physics/Physics.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vigil
@@ -111,7 +111,7 @@ float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& 
     const float dist = direction.Magnitude();
     const Vec3 unit = dist > MIN_RAY_LENGTH ? direction / dist : Vec3();
     // A buffer per call: an obstruction's damping setting may itself ask something of sight.
-    std::array<RaycastHit, HITS> hits;
+    HitBuffer<HITS> hits;
     const int count = Physics::Of(perception->GetRuntime())
                           .RaycastAll(position, unit, std::max(dist - RAY_OFFSET, 0.0f), hits.data(), HITS,
                                       static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Collide);
