@@ -54,6 +54,8 @@ public:
     // Trackers in tracking order; a live view.
     const std::vector<TrackerPtr>& TrackerList() const { return m_Trackers; }
     std::size_t TrackerCount() const { return m_Trackers.size(); }
+    // Whether some tracker's level is above 0.
+    bool HasRaised() const { return m_Raised != 0; }
     Perception* GetPerception() const { return m_Perception; }
 
     Event<SceneObject*> EventAwarenessTrack;

@@ -155,28 +155,37 @@ Perception::TrackerSnapshot::~TrackerSnapshot()
     m_Pool->free.emplace_back(m_Items);
 }
 
-void Perception::PrefetchTick(int stage) const
+void Perception::PrefetchTick(TickPhase phase, int stage) const
 {
-    switch (stage)
+    if (phase == TickPhase::LateUpdate)
+        return; // no work there
+    if (stage == 1)
     {
-    case 1: // the members a tick reads
+        // The members a tick reads: addresses only, nothing of this object is read before it comes.
         __builtin_prefetch(&m_Sensors.m_Sensors);
         __builtin_prefetch(&m_Cortex.TrackerList());
-        GetObject().PrefetchTransform();
-        break;
-    case 2: // the lists they point to
+        return;
+    }
+    // Only what the tick will read: fetching memory nobody reads costs more than it saves. The senses
+    // read their object and, in the step, the trackers; forgetting reads the trackers when some level
+    // is above 0.
+    const bool senses = !m_Sensors.m_Sensors.empty();
+    const bool trackers = phase == TickPhase::PhysicsStep ? senses : m_Cortex.HasRaised();
+    if (stage == 2) // the lists, and the object
+    {
         __builtin_prefetch(m_Sensors.m_Sensors.data());
-        __builtin_prefetch(m_Cortex.TrackerList().data());
-        break;
-    case 3: // the senses and the trackers
-        for (const NodeBox<TSensor>& sensor : m_Sensors.m_Sensors)
-            __builtin_prefetch(sensor.Get());
+        if (trackers)
+            __builtin_prefetch(m_Cortex.TrackerList().data());
+        if (senses)
+            GetObject().PrefetchTransform();
+        return;
+    }
+    // Stage 3: the senses and the trackers.
+    for (const NodeBox<TSensor>& sensor : m_Sensors.m_Sensors)
+        __builtin_prefetch(sensor.Get());
+    if (trackers)
         for (const Cortex::TrackerPtr& tracker : m_Cortex.TrackerList())
             __builtin_prefetch(tracker.get());
-        break;
-    default:
-        break;
-    }
 }
 
 void Perception::OnCreate() { m_Args = ScriptArgs(GetObject()); }

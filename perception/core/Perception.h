@@ -182,7 +182,8 @@ public:
     Event<SceneObject*> EventTrack;
     Event<SceneObject*> EventUntrack;
 
-    void PrefetchTick(int stage) const override;
+    bool HintsTicks() const override { return true; }
+    void PrefetchTick(TickPhase phase, int stage) const override;
 
 protected:
     void OnCreate() override;

@@ -14,13 +14,6 @@ namespace vigil
 
 class Runtime;
 
-enum class TickPhase
-{
-    PhysicsStep,
-    Update,
-    LateUpdate,
-};
-
 class Scene
 {
 public:
@@ -73,6 +66,8 @@ private:
     void ListForTicks(Component& component);
     void UnlistFromTicks(Component& component);
     void RebuildTickList();
+    // Memory hints (Component::PrefetchTick) for the components a few places after `i` in the walk.
+    void HintAhead(TickPhase phase, std::size_t i) const;
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& component);
     void CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& out);

@@ -240,6 +240,44 @@ TEST(Components, TicksFollowExecutionOrderThenEnableOrder)
     EXPECT_EQ(log, (Timeline{"plainA.step", "plainB.step", "perception.step", "hud.step"}));
 }
 
+// Counts its ticks and the memory hints it was given before them.
+class Hinted : public Component
+{
+public:
+    int ticks = 0;
+    mutable int hints = 0;
+    Component* victim = nullptr; // disabled during this one's tick
+    bool HintsTicks() const override { return true; }
+    void PrefetchTick(TickPhase, int) const override { ++hints; }
+
+protected:
+    void OnUpdate() override
+    {
+        ++ticks;
+        if (victim != nullptr)
+            victim->SetEnabled(false);
+    }
+};
+
+// Long tick lists get memory hints ahead of the walk; the walk itself is unchanged by them.
+TEST(Components, LongTickListsAreHintedAndStillTickEachComponentOnce)
+{
+    Scene scene;
+    SceneObject& o = scene.CreateObject("crowd");
+    std::vector<Hinted*> all;
+    for (int i = 0; i < 5000; ++i)
+        all.push_back(&o.AddComponent<Hinted>());
+    all[10]->victim = all[12]; // within the hint distance ahead
+    scene.Tick(TickPhase::Update);
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i]->ticks, i == 12 ? 0 : 1);
+    }
+    EXPECT_EQ(all[100]->hints, 3); // stages 1, 2 and 3
+    EXPECT_EQ(all[0]->hints, 0);   // the first ones come before the hints do
+}
+
 // Disables a neighbour and adds a newcomer during its own tick.
 class Meddler : public Component
 {
