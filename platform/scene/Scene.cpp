@@ -383,7 +383,7 @@ namespace
 constexpr int PREFETCH_STAGES = 4;          // the component itself, then its own three stages
 constexpr std::size_t PREFETCH_SPACING = 2; // components between one stage and the next
 // Below this many ticking components their memory mostly stays in the caches from frame to frame,
-// and the hints would only cost time (measured: a third more for a thousand idle perceptions).
+// and the hints would only cost time (measured: a thousand idle perceptions took 3.5 times as long).
 constexpr std::size_t PREFETCH_MIN_COMPONENTS = 4096;
 } // namespace
 
