@@ -50,13 +50,9 @@ bool Perception::SetAwareness(SceneObject* target, float awareness)
 
 bool Perception::AddAwareness(SceneObject* target, float value, float maxAwareness)
 {
+    // The lookup yields only trackers still tracked, so the tracker form adds directly.
     Tracker* tracker = m_Cortex.GetAwareness(target);
-    if (tracker == nullptr)
-        return false;
-    const float level = tracker->GetAwareness();
-    if (!(level < maxAwareness))
-        return false;
-    return SetAwareness(target, std::min(level + value, maxAwareness));
+    return tracker != nullptr && AddAwareness(*tracker, value, maxAwareness);
 }
 
 bool Perception::AddAwareness(Tracker& tracker, float value, float maxAwareness)
