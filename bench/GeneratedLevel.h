@@ -45,14 +45,14 @@ inline void AddLamps(Runtime& runtime, int count, float size, float range, float
         o.SetPosition({Uniform(runtime, 0, size), 4, Uniform(runtime, 0, size)});
         o.SetLocalEulerAngles({90, 0, 0});
         o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-            l.m_Type = i % 2 == 0 ? LightType::Spot : LightType::Point;
+            l.SetType(i % 2 == 0 ? LightType::Spot : LightType::Point);
             if (sun && i == 0)
             {
-                l.m_Type = LightType::Directional;
+                l.SetType(LightType::Directional);
                 l.m_Intensity = 0.2f;
             }
-            l.m_Range = range;
-            l.m_SpotAngle = spotAngle;
+            l.SetRange(range);
+            l.SetSpotAngle(spotAngle);
         });
         o.AddComponent<Luminance>();
     }

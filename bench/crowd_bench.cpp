@@ -144,7 +144,7 @@ struct Gaze
             const Vec3 centre{static_cast<float>(cell % side) * 12.0f, 0, static_cast<float>(cell / side) * 12.0f};
             SceneObject& lamp = scene.CreateObject("Lamp" + std::to_string(cell));
             lamp.SetPosition(centre + Vec3(0, 5, 0));
-            lamp.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Range = 14; l.m_Intensity = 2; });
+            lamp.AddConfiguredComponent<LightSource>([](LightSource& l) { l.SetRange(14); l.m_Intensity = 2; });
             lamp.AddComponent<Luminance>();
             SceneObject& crate = scene.CreateObject("Crate" + std::to_string(cell));
             crate.SetPosition(centre + Vec3(4, 0.5f, 4));

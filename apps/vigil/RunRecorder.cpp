@@ -470,17 +470,17 @@ void RunRecorder::Snapshot(Runtime& runtime)
         const SceneObject& object = light->GetObject();
         PlanLight plan;
         plan.name = object.GetName();
-        plan.type = light->m_Type;
+        plan.type = light->Type();
         plan.position = Plan(object.GetPosition());
         const Vec3 forward = object.GetForward();
         plan.direction = {forward.x, forward.z};
-        plan.range = light->m_Range;
+        plan.range = light->Range();
         plan.intensity = light->m_Intensity;
         plan.color = light->m_Color;
         const Luminance* luminance = object.GetComponent<Luminance>();
         plan.forSenses = luminance != nullptr && luminance->IsActiveAndEnabled();
-        if (light->m_Type == LightType::Spot && light->m_Range > 0.0f)
-            plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), light->m_Range, light->m_SpotAngle, ground);
+        if (light->Type() == LightType::Spot && light->Range() > 0.0f)
+            plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), light->Range(), light->SpotAngle(), ground);
         map.lights.push_back(std::move(plan));
     }
 

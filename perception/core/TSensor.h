@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vigil
 {
@@ -20,6 +21,9 @@ public:
     bool Active = true; // runtime switch, readable and writable by scripts
 
     std::string Title() const override { return "Sensor"; }
+    // What the designer's add menu shows: the sensor's category there (its title) and what it does.
+    virtual std::string_view Category() const { return {}; }
+    virtual std::string_view Description() const { return {}; }
     virtual std::unique_ptr<TSensor> Clone() const = 0;
     Perception* GetPerception() const { return m_Perception; }
 

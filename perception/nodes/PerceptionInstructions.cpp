@@ -39,11 +39,6 @@ Task InstructionPerceptionAwarenessSubtract::Run(ScriptArgs args)
     co_return;
 }
 
-InstructionPerceptionAwarenessRelay::InstructionPerceptionAwarenessRelay()
-{
-    m_Target = GetSceneObjectPerception::Create();
-}
-
 Task InstructionPerceptionAwarenessRelay::Run(ScriptArgs args)
 {
     if (Perception* teller = PerceptionOf(m_Perception, args))

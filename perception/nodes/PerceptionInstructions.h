@@ -69,11 +69,11 @@ public:
     Task Run(ScriptArgs args) override;
 };
 
-// m_Perception tells, m_Target (a perception too) listens.
+// m_Perception tells, m_Target (a perception too; the player by default, like the other awareness
+// instructions) listens.
 class InstructionPerceptionAwarenessRelay : public Cloneable<InstructionPerceptionAwarenessRelay, TInstructionPerceptionAwareness>
 {
 public:
-    InstructionPerceptionAwarenessRelay();
     VIGIL_NODE_INFO("Relay Awareness Knowledge", "Perception/Awareness/Relay Awareness Knowledge",
                     "Relays the Awareness knowledge of a game object to another Perception agent")
     VIGIL_NODE_PARAMETERS({"Perception", "The Perception component that transmits its Awareness knowledge"},

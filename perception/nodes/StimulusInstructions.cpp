@@ -42,8 +42,9 @@ Task InstructionPerceptionEmitScent::Run(ScriptArgs args)
     const auto duration = static_cast<float>(m_Duration.Get(args));
     const std::string tag = m_Tag.Get(args);
     const auto intensity = static_cast<float>(m_Intensity.Get(args));
-    if (source != nullptr && args.GetRuntime() != nullptr)
-        args.GetRuntime()->Service<SmellManager>().Emit(source, tag, duration, intensity);
+    // Without a source nothing is dropped, but the tag's pool is made all the same.
+    if (Runtime* runtime = args.GetRuntime())
+        runtime->Service<SmellManager>().Emit(source, tag, duration, intensity);
     co_return;
 }
 

@@ -38,13 +38,46 @@ void Luminance::OnCreate()
     m_Args = ScriptArgs(GetObject());
 }
 
-void Luminance::OnEnable() { GetRuntime().Service<LuminanceManager>().Insert(this); }
+void Luminance::OnEnable()
+{
+    GetRuntime().Service<LuminanceManager>().Insert(this);
+    Listen();
+}
 
 void Luminance::OnDisable()
 {
+    StopListening();
     // Never creates the manager: when it is gone (the runtime winding down) there is nothing to leave.
     if (auto* manager = GetRuntime().GetServices().Find<LuminanceManager>())
         manager->Remove(this);
+}
+
+void Luminance::SetLight(LightSource* light)
+{
+    StopListening();
+    m_Light = Ref<LightSource>(light);
+    if (IsActiveAndEnabled())
+    {
+        Listen();
+        if (auto* manager = GetRuntime().GetServices().Find<LuminanceManager>())
+            manager->Refresh(this);
+    }
+}
+
+void Luminance::Listen()
+{
+    if (LightSource* light = m_Light.Get(); light != nullptr && m_LightChange == 0)
+        m_LightChange = light->EventChange.Add([this](LightSource&) {
+            if (auto* manager = GetRuntime().GetServices().Find<LuminanceManager>())
+                manager->Refresh(this);
+        });
+}
+
+void Luminance::StopListening()
+{
+    if (LightSource* light = m_Light.Get())
+        light->EventChange.Remove(m_LightChange);
+    m_LightChange = 0;
 }
 
 float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target,
@@ -80,32 +113,32 @@ LuminanceReading Luminance::IntensityTo(SceneObject* target)
     const Vec3 T = target->GetPosition();
     const Vec3 d = T - L;
     float raw = 0.0f;
-    switch (light->m_Type)
+    switch (light->Type())
     {
     case LightType::Spot:
     {
         const Vec3 forward = lightObject.GetForward();
         const float angle = Vec3::Angle(d, forward);
-        const float outer = light->m_SpotAngle * 0.5f;
-        const float inner = light->m_InnerSpotAngle * 0.5f;
+        const float outer = light->SpotAngle() * 0.5f;
+        const float inner = light->InnerSpotAngle() * 0.5f;
         if (angle > outer || !(outer > std::numeric_limits<float>::denorm_min()))
             return {};
         // The distance along the light's axis, in its own frame.
         const float depth = std::fabs(Vec3::Dot(d, forward));
-        if (!(light->m_Range > 0.0f) || depth > light->m_Range)
+        if (!(light->Range() > 0.0f) || depth > light->Range())
             return {};
         // Divided by the outer half angle, not the width of the soft band: the edge keeps some light.
         const float falloff = angle > inner ? (angle - inner) / outer : 0.0f;
-        raw = Root((1.0f - depth / light->m_Range) * light->m_Intensity * (1.0f - falloff));
+        raw = Root((1.0f - depth / light->Range()) * light->m_Intensity * (1.0f - falloff));
         raw = Occlude(raw, L, d, std::max(d.Magnitude() - RAY_OFFSET, 0.0f), *target, true);
         break;
     }
     case LightType::Point:
     {
         const float dist = d.Magnitude();
-        if (light->m_Range <= dist)
+        if (light->Range() <= dist)
             return {};
-        raw = Root((1.0f - dist / light->m_Range) * light->m_Intensity);
+        raw = Root((1.0f - dist / light->Range()) * light->m_Intensity);
         raw = Occlude(raw, L, d, std::max(dist - RAY_OFFSET, 0.0f), *target, true);
         break;
     }

@@ -57,7 +57,7 @@ public:
     LuminanceReading IntensityTo(SceneObject* target);
 
     LightSource* GetLight() const { return m_Light.Get(); }
-    void SetLight(LightSource* light) { m_Light = Ref<LightSource>(light); }
+    void SetLight(LightSource* light);
     const ScriptArgs& GetArgs() const { return m_Args; }
     void SetArgs(const ScriptArgs& args) { m_Args = args; }
 
@@ -69,11 +69,16 @@ protected:
 private:
     friend class LuminanceManager;
 
+    // While enabled, a change of the light's reach settings refreshes its place in the manager.
+    void Listen();
+    void StopListening();
+
     // What lies between the light and the target takes away from `result`.
     float Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target, bool excludeTarget);
 
     Ref<LightSource> m_Light;
     ScriptArgs m_Args;
+    EventConnection m_LightChange = 0;
     // Kept by the manager: where this light can reach, refreshed once a frame (see LuminanceManager).
     std::uint64_t m_Serial = 0; // registration order
     float m_Reach = 0.0f;       // world units from the light; used when m_Local

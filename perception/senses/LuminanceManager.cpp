@@ -52,6 +52,31 @@ void LuminanceManager::Remove(Luminance* instance)
     m_ReachFrame = ~std::uint64_t{0};
 }
 
+bool LuminanceManager::Classify(Luminance& l, bool& everywhere) const
+{
+    // Beyond this half angle a spot light's reach grows too long to be worth a search.
+    constexpr float WIDEST_LOCAL_HALF_ANGLE = 80.0f;
+    l.m_Local = false;
+    everywhere = false;
+    const LightSource* light = l.GetLight();
+    if (light == nullptr)
+        return false; // contributes nothing
+    float reach = -1.0f;
+    if (light->Type() == LightType::Point)
+        reach = light->Range();
+    else if (light->Type() == LightType::Spot && light->SpotAngle() * 0.5f < WIDEST_LOCAL_HALF_ANGLE)
+        reach = light->Range() / std::cos(light->SpotAngle() * 0.5f * DEG_TO_RAD);
+    if (reach >= 0.0f && std::isfinite(reach))
+    {
+        l.m_Local = true;
+        l.m_Reach = reach;
+        return true;
+    }
+    // Directional, area, disc, wide spots, unbounded ranges; a point light of negative range lights nothing.
+    everywhere = !(light->Type() == LightType::Point && reach < 0.0f);
+    return false;
+}
+
 void LuminanceManager::RefreshReaches(std::uint64_t frame)
 {
     if (m_ReachFrame == frame)
@@ -59,29 +84,34 @@ void LuminanceManager::RefreshReaches(std::uint64_t frame)
     m_ReachFrame = frame;
     m_Everywhere.clear();
     m_MaxReach = 0.0f;
-    // Beyond this half angle a spot light's reach grows too long to be worth a search.
-    constexpr float WIDEST_LOCAL_HALF_ANGLE = 80.0f;
     for (Luminance* l : m_Instances)
     {
-        l->m_Local = false;
-        const LightSource* light = l->GetLight();
-        if (light == nullptr)
-            continue; // contributes nothing
-        float reach = -1.0f;
-        if (light->m_Type == LightType::Point)
-            reach = light->m_Range;
-        else if (light->m_Type == LightType::Spot && light->m_SpotAngle * 0.5f < WIDEST_LOCAL_HALF_ANGLE)
-            reach = light->m_Range / std::cos(light->m_SpotAngle * 0.5f * DEG_TO_RAD);
-        if (reach >= 0.0f && std::isfinite(reach))
-        {
-            l->m_Local = true;
-            l->m_Reach = reach;
-            m_MaxReach = std::max(m_MaxReach, reach);
-        }
-        else if (!(light->m_Type == LightType::Point && reach < 0.0f)) // a point light of negative range lights nothing
-        {
-            m_Everywhere.push_back(l); // directional, area, disc, wide spots, unbounded ranges
-        }
+        bool everywhere = false;
+        if (Classify(*l, everywhere))
+            m_MaxReach = std::max(m_MaxReach, l->m_Reach);
+        else if (everywhere)
+            m_Everywhere.push_back(l);
+    }
+}
+
+void LuminanceManager::Refresh(Luminance* instance)
+{
+    // Until this frame's sorting there is nothing to correct: it will read the light as it is.
+    if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() ||
+        std::find(m_Instances.begin(), m_Instances.end(), instance) == m_Instances.end())
+        return;
+    std::erase(m_Everywhere, instance);
+    bool everywhere = false;
+    if (Classify(*instance, everywhere))
+    {
+        // The search radius only grows until the next sorting; a larger one is merely slower.
+        m_MaxReach = std::max(m_MaxReach, instance->m_Reach);
+    }
+    else if (everywhere)
+    {
+        const auto at = std::lower_bound(m_Everywhere.begin(), m_Everywhere.end(), instance->m_Serial,
+                                         [](const Luminance* l, std::uint64_t serial) { return l->m_Serial < serial; });
+        m_Everywhere.insert(at, instance);
     }
 }
 

@@ -10,7 +10,8 @@
 // A measurement visits only the lights that can reach the object: spot and point lights are found
 // through a spatial index of the lights by their reach (a point light's range; a spot light's range
 // over the cosine of half its angle), every other kind is always visited. The kinds and reaches
-// are read once a frame, so a light changed into another kind counts as such from the next frame.
+// are sorted out once a frame, and a light whose type, range or angles change (or that is enabled)
+// has its entry refreshed at once, so a measurement always sees the lights as they are.
 #include "perception/senses/Luminance.h"
 #include "perception/senses/ManagerObject.h"
 #include "platform/math/Vec3.h"
@@ -52,6 +53,8 @@ public:
     // Registration by the component's identity; inserting again keeps the first place.
     void Insert(Luminance* instance);
     void Remove(Luminance* instance);
+    // Sorts one registered light again after its reach settings changed.
+    void Refresh(Luminance* instance);
     const std::vector<Luminance*>& List() const { return m_Instances; }
 
     void ClearCache() { m_Cache.Clear(); }
@@ -64,6 +67,9 @@ public:
 private:
     // Sorts the lights into local ones (in m_Index, up to m_MaxReach) and the rest, once a frame.
     void RefreshReaches(std::uint64_t frame);
+    // Sorts one light: local (true, with its reach set), everywhere or nowhere (false, `everywhere`
+    // telling which).
+    bool Classify(Luminance& light, bool& everywhere) const;
     // The lights that may reach `position`, in registration order.
     void GatherCandidates(Vec3 position, std::vector<Luminance*>& candidates);
     LuminanceReading Sum(SceneObject* target, std::uint64_t frame, const std::vector<Luminance*>& candidates);

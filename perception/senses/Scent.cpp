@@ -40,7 +40,7 @@ void Scent::Run(float duration, float level, Callback onComplete)
     m_Duration = duration > DISPEL_MIN_DURATION ? duration : DISPEL_MIN_DURATION;
     m_Level = level;
     m_OnCompleteCallback = std::move(onComplete);
-    m_StartTime = static_cast<float>(GetRuntime().GetTime().GetTime());
+    m_StartTime = GetRuntime().GetTime().GetTime();
     GetObject().SetPositionAndRotation(source->GetPosition(), source->GetRotation());
     m_NextScentId = SCENT_ID_NONE;
     m_PreviousScentId = SCENT_ID_NONE;
@@ -58,7 +58,7 @@ float Scent::Ratio() const
     const double dissipation = GetRuntime().Service<SmellManager>().Dissipation();
     // m_Duration is at least DISPEL_MIN_DURATION and dissipation finite and not negative: life > 0.
     const double life = static_cast<double>(m_Duration) / (dissipation + 1.0);
-    const double elapsed = GetRuntime().GetTime().GetTime() - static_cast<double>(m_StartTime);
+    const double elapsed = GetRuntime().GetTime().GetTime() - m_StartTime;
     return static_cast<float>(elapsed / life);
 }
 

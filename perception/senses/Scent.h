@@ -58,7 +58,7 @@ public:
     SceneObject* Source() const { return m_Source.Get(); }
     float Duration() const { return m_Duration; }
     float Level() const { return m_Level; }
-    float StartTime() const { return m_StartTime; } // scaled game seconds
+    float StartTime() const { return static_cast<float>(m_StartTime); } // scaled game seconds
     std::int32_t NextScentId() const { return m_NextScentId; }
     Vec3 Position() const;
 
@@ -77,7 +77,9 @@ private:
     float m_Duration = DISPEL_MIN_DURATION; // seconds at dissipation 0
     float m_Level = 0.0f;                   // recorded with the marker; smell scores ignore it
     Callback m_OnCompleteCallback;
-    float m_StartTime = 0.0f;
+    // Kept in the game clock's own precision: a marker read in the frame it was dropped is exactly
+    // 0 old, whatever the clock reads (a float start would be off by up to half a float step).
+    double m_StartTime = 0.0;
     std::int32_t m_NextScentId = SCENT_ID_NONE;
 
     // Pool bookkeeping.

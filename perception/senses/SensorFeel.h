@@ -35,6 +35,11 @@ public:
     SensorFeel& operator=(const SensorFeel&) = delete;
 
     std::string Title() const override { return "Feel"; }
+    std::string_view Category() const override { return "Feel"; }
+    std::string_view Description() const override
+    {
+        return "Allows characters to use a sixth-sense and detect entities close";
+    }
     std::unique_ptr<TSensor> Clone() const override { return std::make_unique<SensorFeel>(*this); }
     void Describe(FieldVisitor& v) override
     {

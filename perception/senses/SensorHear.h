@@ -42,6 +42,11 @@ public:
     SensorHear(const SensorHear& other);
 
     std::string Title() const override { return "Hear"; }
+    std::string_view Category() const override { return "Hear"; }
+    std::string_view Description() const override
+    {
+        return "Allows characters to use their hearing sense to detect changes in the scene";
+    }
     std::unique_ptr<TSensor> Clone() const override { return std::make_unique<SensorHear>(*this); }
     void Describe(FieldVisitor& v) override
     {

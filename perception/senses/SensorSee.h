@@ -58,6 +58,11 @@ public:
     SensorSee& operator=(const SensorSee&) = delete;
 
     std::string Title() const override { return "See"; }
+    std::string_view Category() const override { return "See"; }
+    std::string_view Description() const override
+    {
+        return "Allows characters to use their vision sight to detect changes in the scene";
+    }
     std::unique_ptr<TSensor> Clone() const override { return std::make_unique<SensorSee>(*this); }
     void Describe(FieldVisitor& v) override
     {

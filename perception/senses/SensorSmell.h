@@ -47,6 +47,11 @@ public:
     SensorSmell(const SensorSmell& other);
 
     std::string Title() const override { return "Smell"; }
+    std::string_view Category() const override { return "Smell"; }
+    std::string_view Description() const override
+    {
+        return "Allows characters to use their olfactory sense to detect changes in the scene";
+    }
     std::unique_ptr<TSensor> Clone() const override { return std::make_unique<SensorSmell>(*this); }
     void Describe(FieldVisitor& v) override
     {

@@ -527,6 +527,9 @@ private:
 
     bool Commit()
     {
+        // Before anything of the level runs, so that they come first in the log.
+        for (const std::string& warning : m_State.warnings)
+            m_Runtime.GetLog().Warning(warning);
         GlobalVariables& globals = m_Runtime.Service<GlobalVariables>();
         for (auto& [name, value] : m_Globals)
             globals.Names().Set(name, std::move(value));

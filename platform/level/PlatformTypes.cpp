@@ -40,6 +40,48 @@ std::string Either(std::string_view shortForm)
     return std::string(shortForm) + std::string(OR_TYPE);
 }
 
+// A match written in part keeps its node's default mode, which may make the fields given count for
+// nothing: {"m_Text": "Bottle"} on a match whose default is any text still takes every text.
+std::string PartialTextMatch(const TextMatch& match, const GivenFields& given)
+{
+    if (given.Has("m_Any") || !given.Has("m_Text") || !match.m_Any)
+        return {};
+    return "\"m_Any\" is not given and stays true here, so any text matches and \"m_Text\" is ignored; "
+           "\"m_Any\" decides: write \"m_Any\": false to match only \"" + match.m_Text + "\"";
+}
+
+std::string PartialObjectMatch(const ObjectMatch& match, const GivenFields& given)
+{
+    if (given.Has("m_Mode"))
+        return {};
+    const bool object = given.Has("m_Object");
+    const bool tag = given.Has("m_Tag");
+    std::string ignored;
+    std::string mode;
+    if (match.m_Mode == ObjectMatchMode::Any && (object || tag))
+    {
+        ignored = object && tag ? "\"m_Object\" and \"m_Tag\" are" : object ? "\"m_Object\" is" : "\"m_Tag\" is";
+        mode = object ? "Object" : "Tag";
+    }
+    else if (match.m_Mode == ObjectMatchMode::Object && tag && !object)
+    {
+        ignored = "\"m_Tag\" is";
+        mode = "Tag";
+    }
+    else if (match.m_Mode == ObjectMatchMode::Tag && object && !tag)
+    {
+        ignored = "\"m_Object\" is";
+        mode = "Object";
+    }
+    else
+    {
+        return {};
+    }
+    const char* kept = match.m_Mode == ObjectMatchMode::Any ? "Any" : match.m_Mode == ObjectMatchMode::Object ? "Object" : "Tag";
+    return std::string("\"m_Mode\" is not given and stays \"") + kept + "\" here, so " + ignored +
+           " ignored; \"m_Mode\" decides: write \"m_Mode\": \"" + mode + "\" as well";
+}
+
 void RegisterComponents(TypeRegistry& r)
 {
     r.Component<LocalNameVariables>("LocalNameVariables", ComponentRule::OnePerObject);
@@ -158,8 +200,8 @@ void RegisterEnumsAndRecords(TypeRegistry& r)
     r.Enum<ObjectMatchMode>(
         {{"Any", ObjectMatchMode::Any}, {"Object", ObjectMatchMode::Object}, {"Tag", ObjectMatchMode::Tag}});
 
-    r.Struct<TextMatch>();
-    r.Struct<ObjectMatch>();
+    r.Struct<TextMatch>(&PartialTextMatch);
+    r.Struct<ObjectMatch>(&PartialObjectMatch);
     r.Struct<NumberComparison>();
     r.Struct<LocalVariableRef>();
     r.Struct<TransitionOptions>();

@@ -121,6 +121,15 @@ bool ReadContext::Fail(std::string_view message)
     return false;
 }
 
+void ReadContext::Warn(std::string_view message)
+{
+    std::string line = m_State.fileLabel;
+    if (!m_State.path.empty()) line += ": " + m_State.Pointer();
+    line += ": ";
+    line += message;
+    m_State.warnings.push_back(std::move(line));
+}
+
 bool ReadContext::FailAt(std::string_view key, std::string_view message)
 {
     m_State.path.emplace_back(key);

@@ -36,6 +36,7 @@ struct ReadState
     std::string fileLabel;
     std::vector<std::string> path; // pointer segments of the value being read, unescaped
     std::string error;             // the first failure, complete; empty while all is well
+    std::vector<std::string> warnings; // complete, in the order met; the load still succeeds
     std::unordered_map<std::string, SceneObject*> objects; // the level's objects by name
     std::vector<std::string> objectNames;                  // the same, in file order
 
@@ -58,6 +59,8 @@ public:
     // Each of these records a failure at this value (or one of its members) and returns false.
     bool Fail(std::string_view message);
     bool FailAt(std::string_view key, std::string_view message);
+    // Records a warning at this value; reading goes on.
+    void Warn(std::string_view message);
     // "expected <what>, found <what Value() is>".
     bool Expected(std::string_view what);
     // "no object named "<name>" in this level", with the nearest name when one is close.

@@ -336,13 +336,25 @@ void TypeRegistry::AddEnum(FieldType type, std::vector<std::pair<std::string, lo
            });
 }
 
-void TypeRegistry::AddStruct(FieldType type, void (*describe)(void*, FieldVisitor&))
+void TypeRegistry::AddStruct(FieldType type, void (*describe)(void*, FieldVisitor&), StructWarningFn warning)
 {
     Reader(type,
-           [describe](ReadContext& context, void* field)
+           [describe, warning = std::move(warning)](ReadContext& context, void* field)
            {
                if (!context.Value().is_object()) return context.Expected("an object");
-               return context.ReadFields(field, describe, {});
+               if (!context.ReadFields(field, describe, {})) return false;
+               if (warning)
+               {
+                   struct Members final : GivenFields
+                   {
+                       const LevelJson& object;
+                       explicit Members(const LevelJson& o) : object(o) {}
+                       bool Has(std::string_view key) const override { return object.contains(std::string(key)); }
+                   };
+                   const std::string message = warning(field, Members(context.Value()));
+                   if (!message.empty()) context.Warn(message);
+               }
+               return true;
            });
 }
 

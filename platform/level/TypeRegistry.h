@@ -36,6 +36,16 @@ using ReadFn = std::function<bool(ReadContext& context, void* field)>;
 // node of one base: `node` must be a kind derived from that base, or empty for "no kind".
 using CompactFn = std::function<bool(ReadContext& context, std::unique_ptr<Describable>& node)>;
 
+// Which members a record was given in the file.
+class GivenFields
+{
+public:
+    virtual bool Has(std::string_view key) const = 0;
+
+protected:
+    ~GivenFields() = default;
+};
+
 enum class ComponentRule
 {
     Many,         // an object may carry several
@@ -77,8 +87,11 @@ public:
     // An enum read by the names given.
     template <typename E> void Enum(const std::vector<std::pair<std::string_view, E>>& values);
 
-    // A plain record read as an object of the fields its Describe(FieldVisitor&) lists.
-    template <typename S> void Struct();
+    // A plain record read as an object of the fields its Describe(FieldVisitor&) lists. `warning`,
+    // when given, looks at a record read from a file: the text it returns (the file's place is put
+    // in front) becomes a warning of the load. Records whose fields depend on another (a mode) use
+    // it to tell a designer who gave some fields but not the one that decides.
+    template <typename S> void Struct(std::string (*warning)(const S& record, const GivenFields& given) = nullptr);
 
     // std::vector<E>, read as an array, for an E that is already readable.
     template <typename E> void Vector();
@@ -133,7 +146,8 @@ private:
     void AddNodeReader(FieldType fieldType, FieldType base, AssignNodeFn assign);
     void AddEnum(FieldType type, std::vector<std::pair<std::string, long long>> values,
                  void (*assign)(void*, long long));
-    void AddStruct(FieldType type, void (*describe)(void* record, FieldVisitor& visitor));
+    using StructWarningFn = std::function<std::string(const void* record, const GivenFields& given)>;
+    void AddStruct(FieldType type, void (*describe)(void* record, FieldVisitor& visitor), StructWarningFn warning);
     void AddVector(FieldType type, FieldType element, void (*clear)(void*), void* (*append)(void*));
     bool HasReader(FieldType type) const { return m_Readers.contains(type); }
 
@@ -196,10 +210,14 @@ template <typename E> void TypeRegistry::Enum(const std::vector<std::pair<std::s
             [](void* field, long long value) { *static_cast<E*>(field) = static_cast<E>(value); });
 }
 
-template <typename S> void TypeRegistry::Struct()
+template <typename S> void TypeRegistry::Struct(std::string (*warning)(const S& record, const GivenFields& given))
 {
-    AddStruct(FieldTypeOf<S>(),
-              [](void* record, FieldVisitor& visitor) { static_cast<S*>(record)->Describe(visitor); });
+    StructWarningFn check;
+    if (warning != nullptr)
+        check = [warning](const void* record, const GivenFields& given) { return warning(*static_cast<const S*>(record), given); };
+    AddStruct(
+        FieldTypeOf<S>(), [](void* record, FieldVisitor& visitor) { static_cast<S*>(record)->Describe(visitor); },
+        std::move(check));
 }
 
 template <typename E> void TypeRegistry::Vector()

@@ -1,6 +1,9 @@
 #include "perception/PerceptionFixture.h"
 
+#include "perception/core/SensorList.h"
 #include "platform/scripting/BuiltinSources.h"
+
+#include <string_view>
 
 namespace vigil
 {
@@ -136,6 +139,32 @@ TEST_F(Sensors, SensorsKnowTheirPerceptionOnceEnabledAndCopiesAreDeep)
     ASSERT_EQ(copied->m_Sensors.Length(), 1u);
     EXPECT_NE(copied->m_Sensors.m_Sensors[0].Get(), p.m_Sensors.m_Sensors[0].Get());
     EXPECT_EQ(copied->m_Sensors.m_Sensors[0]->GetPerception(), copied);
+}
+
+TEST(StandardSensors, CarryTheTextsOfTheDesignersAddMenu)
+{
+    struct Texts
+    {
+        std::string title;
+        std::string_view category;
+        std::string_view description;
+    };
+    const std::vector<Texts> expected = {
+        {"See", "See", "Allows characters to use their vision sight to detect changes in the scene"},
+        {"Feel", "Feel", "Allows characters to use a sixth-sense and detect entities close"},
+        {"Hear", "Hear", "Allows characters to use their hearing sense to detect changes in the scene"},
+        {"Smell", "Smell", "Allows characters to use their olfactory sense to detect changes in the scene"},
+    };
+    const SensorList standard;
+    ASSERT_EQ(standard.Length(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(expected[i].title);
+        const TSensor& sensor = *standard.m_Sensors[i];
+        EXPECT_EQ(sensor.Title(), expected[i].title);
+        EXPECT_EQ(sensor.Category(), expected[i].category);
+        EXPECT_EQ(sensor.Description(), expected[i].description);
+    }
 }
 
 } // namespace

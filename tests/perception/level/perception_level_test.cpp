@@ -2,6 +2,7 @@
 // tracks the player and raises awareness reach the run's trace.
 #include "perception/PerceptionTypes.h"
 #include "perception/core/Perception.h"
+#include "platform/app/Log.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/runtime/Runtime.h"
@@ -77,6 +78,44 @@ TEST_F(PerceptionLevel, BadPerceptionSettingsNameTheirPlace)
         error.clear();
         EXPECT_FALSE(Load(c.objects));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+TEST_F(PerceptionLevel, AMatchWrittenInPartWarnsOfTheFieldThatDecides)
+{
+    struct Case
+    {
+        const char* name;
+        const char* event;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {"a tag without its mode", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Text": "Bottle"}})",
+         R"(test.json: /objects/0/components/0/m_TriggerEvent/m_Noise: "m_Any" is not given and stays true here, so any text matches and "m_Text" is ignored; "m_Any" decides: write "m_Any": false to match only "Bottle")"},
+        {"the full form", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Any": false, "m_Text": "Bottle"}})", ""},
+        {"any, said outright", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Any": true, "m_Text": "Bottle"}})", ""},
+        {"an object match's tag without its mode", R"({"type": "EventPerceptionOnSee", "m_Target": {"m_Tag": "Player"}})",
+         R"(test.json: /objects/0/components/0/m_TriggerEvent/m_Target: "m_Mode" is not given and stays "Any" here, so "m_Tag" is ignored; "m_Mode" decides: write "m_Mode": "Tag" as well)"},
+        {"an object match in full", R"({"type": "EventPerceptionOnSee", "m_Target": {"m_Mode": "Tag", "m_Tag": "Player"}})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Runtime fresh{1};
+        RecordingLogSink log;
+        fresh.GetLog().SetSink(&log);
+        const std::string text = std::string(R"({"navigation": {"enabled": false}, "objects": [{"name": "Guard", "components": [)") +
+                                 R"({"type": "ScriptTrigger", "m_TriggerEvent": )" + c.event + "}]}]}";
+        ASSERT_TRUE(LoadLevelText(fresh, text, "test.json", registry, &error)) << error;
+        if (*c.warning == '\0')
+        {
+            EXPECT_TRUE(log.Entries().empty());
+        }
+        else
+        {
+            ASSERT_EQ(log.Entries().size(), 1u);
+            EXPECT_EQ(log.Entries()[0], (RecordingLogSink::Entry{LogLevel::Warning, c.warning}));
+        }
     }
 }
 

@@ -91,10 +91,10 @@ TEST_F(SensesLevel, EverySettingIsRead)
     )")) << error;
 
     const LightSource& light = *Named("Lamp").GetComponent<LightSource>();
-    EXPECT_EQ(light.m_Type, LightType::Spot);
-    EXPECT_FLOAT_EQ(light.m_Range, 12.0f);
-    EXPECT_FLOAT_EQ(light.m_SpotAngle, 70.0f);
-    EXPECT_FLOAT_EQ(light.m_InnerSpotAngle, 50.0f);
+    EXPECT_EQ(light.Type(), LightType::Spot);
+    EXPECT_FLOAT_EQ(light.Range(), 12.0f);
+    EXPECT_FLOAT_EQ(light.SpotAngle(), 70.0f);
+    EXPECT_FLOAT_EQ(light.InnerSpotAngle(), 50.0f);
     EXPECT_FLOAT_EQ(light.m_Intensity, 0.8f);
     Luminance& lum = *Named("Lamp").GetComponent<Luminance>();
     EXPECT_EQ(lum.GetLight(), &light);

@@ -260,7 +260,7 @@ TEST_F(Conditions, CompareLuminanceIsFalseWhenTheLightCannotBeMeasured)
     EXPECT_TRUE(Check(dark));
 
     SceneObject& panel = Object("Panel", {0, 5, 0});
-    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Type = LightType::Area; });
+    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.SetType(LightType::Area); });
     panel.AddComponent<Luminance>();
     runtime.Advance(FRAME); // a fresh frame: nothing cached
     EXPECT_FALSE(Check(lit));

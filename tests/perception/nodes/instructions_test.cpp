@@ -107,6 +107,16 @@ TEST_F(Instructions, EmitNoiseWithItsDefaultsReachesGuardsWithinTenUnitsOfThePla
 
 TEST_F(Instructions, EmitScentDropsAMarkerWhereTheSourceIsAndNothingWithoutOne)
 {
+    // Without a source nothing is dropped, but the tag's pool is there from then on.
+    InstructionPerceptionEmitScent sourceless;
+    sourceless.m_Source = ObjectReference(nullptr);
+    sourceless.m_Tag = ConstantText("blood");
+    EXPECT_TRUE(Run(sourceless));
+    const SmellManager::Scents* blood = runtime.Service<SmellManager>().GetScents("blood");
+    ASSERT_NE(blood, nullptr);
+    EXPECT_EQ(blood->RunningCount(), 0u);
+    EXPECT_TRUE(blood->Markers().empty());
+
     player.SetPosition({3, 0, 4});
     InstructionPerceptionEmitScent emit;
     EXPECT_TRUE(Run(emit));
@@ -121,6 +131,23 @@ TEST_F(Instructions, EmitScentDropsAMarkerWhereTheSourceIsAndNothingWithoutOne)
     emit.m_Source = ObjectReference(nullptr);
     Run(emit);
     EXPECT_EQ(pool->RunningCount(), 1u);
+}
+
+TEST_F(Instructions, RelayAwarenessTellsThePlayerByDefault)
+{
+    // Only a perception on the target listens: a player with one, tracking the thief too, learns
+    // what the guard knows of it.
+    Perception& ears = player.AddConfiguredComponent<Perception>([](Perception& p) { p.m_Sensors.m_Sensors.clear(); });
+    SceneObject& thief = Object("Thief", {1, 0, 0});
+    guard.Track(&thief);
+    ears.Track(&thief);
+    guard.SetAwareness(&thief, 0.6f);
+    InstructionPerceptionAwarenessRelay relay;
+    relay.m_Perception = SelfSource();
+    EXPECT_EQ(relay.Title(), "Relay Awareness Self -> Player");
+    EXPECT_TRUE(Run(relay));
+    ASSERT_NE(ears.GetTracker(&thief), nullptr);
+    EXPECT_FLOAT_EQ(ears.GetTracker(&thief)->GetAwareness(), 0.6f);
 }
 
 TEST_F(Instructions, TheGlobalDinJumpsWithTheDefaultTransitionAndDrownsQuieterNoises)

@@ -292,7 +292,7 @@ TEST_F(Sources, LuminanceIsTheLightAtTheTargetAndNothingWithoutOneOrWhenItCannot
     EXPECT_EQ(luminance.Get(args), 0.0) << "not the ambient level";
 
     SceneObject& panel = Place("Panel", {0, 3, 0});
-    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Type = LightType::Area; });
+    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.SetType(LightType::Area); });
     panel.AddComponent<Luminance>();
     luminance.m_Target = PlayerSource();
     Lights().ClearCache(); // the first reading of this frame is cached

@@ -1,6 +1,7 @@
 #include "perception/senses/SensesFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace vigil
 {
@@ -20,11 +21,11 @@ struct LightMeasure : SensesWorld
         SceneObject& o = Object(name, position);
         o.SetLocalEulerAngles(euler);
         o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-            l.m_Type = type;
-            l.m_Range = range;
+            l.SetType(type);
+            l.SetRange(range);
             l.m_Intensity = intensity;
-            l.m_SpotAngle = spot;
-            l.m_InnerSpotAngle = inner;
+            l.SetSpotAngle(spot);
+            l.SetInnerSpotAngle(inner);
         });
         return o.AddComponent<Luminance>();
     }
@@ -183,7 +184,7 @@ TEST_F(LightMeasure, AreaAndDiscLightsFailTheMeasurementOncePerFrameInTheLog)
     EXPECT_FALSE(Lights().LuminanceAt(&player).Ok());
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
 
-    panel.GetLight()->m_Type = LightType::Disc;
+    panel.GetLight()->SetType(LightType::Disc);
     EXPECT_STREQ(Lights().LuminanceAt(&player).failure, "Disc lights are not Luminance types supported");
 
     // A light that is off is not measured at all, whatever its kind.
@@ -210,10 +211,55 @@ TEST_F(LightMeasure, OnlyLightsThatCanReachAnObjectAreVisited)
     EXPECT_NEAR(At(aside), std::sqrt(0.1f), 1e-4f);
 
     // A light turned into another kind counts as such from the next frame.
-    far.GetLight()->m_Type = LightType::Directional;
+    far.GetLight()->SetType(LightType::Directional);
     runtime.Advance(0.02);
     EXPECT_GT(At(player), std::sqrt(0.8f));
     EXPECT_EQ(farReads, 1);
+}
+
+TEST_F(LightMeasure, ALightChangedWithinAFrameIsMeasuredAsItIsNow)
+{
+    // Each change comes after this frame's lights were sorted; every measurement is of a fresh
+    // object at the player's place, so the per-object cache plays no part.
+    struct Case
+    {
+        const char* name;
+        std::function<Luminance&(LightMeasure&)> make;
+        std::function<void(LightSource&)> change;
+        float expected; // the light's share at the player after the change
+    };
+    const Case cases[] = {
+        {"range grows", [](LightMeasure& t) -> Luminance& { return t.Light("Lamp", LightType::Point, {30, 1, 0}); },
+         [](LightSource& l) { l.SetRange(40); }, std::sqrt(0.25f)},
+        {"range shrinks", [](LightMeasure& t) -> Luminance& { return t.Light("Lamp", LightType::Point, {3, 1, 0}); },
+         [](LightSource& l) { l.SetRange(2); }, 0.0f},
+        {"becomes directional",
+         [](LightMeasure& t) -> Luminance& { return t.Light("Lamp", LightType::Spot, {300, 1, 0}, {90, 0, 0}); },
+         [](LightSource& l) { l.SetType(LightType::Directional); }, 1.0f},
+        {"spot widens", [](LightMeasure& t) -> Luminance& {
+             // 12 deep on its axis and 12 aside, 17 away: 45 degrees off, out of a 60 degree cone and
+             // beyond its reach of 13 / cos 30 = 15.
+             return t.Light("Lamp", LightType::Spot, {12, 13, 0}, {90, 0, 0}, 13, 1, 60, 60);
+         },
+         [](LightSource& l) { l.SetSpotAngle(120); },
+         std::sqrt((1.0f - 12.0f / 13.0f) * (1.0f - (45.0f - 30.0f) / 60.0f))},
+        {"enabled", [](LightMeasure& t) -> Luminance& {
+             Luminance& lamp = t.Light("Lamp", LightType::Point, {2, 1, 0});
+             lamp.GetLight()->SetEnabled(false);
+             return lamp;
+         },
+         [](LightSource& l) { l.SetEnabled(true); }, std::sqrt(0.8f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Luminance& lamp = c.make(*this);
+        runtime.Advance(0.02);
+        const float before = At(Object("Before", {0, 1, 0}));
+        c.change(*lamp.GetLight());
+        EXPECT_NEAR(At(Object("After", {0, 1, 0})), c.expected, 1e-5f) << "before: " << before;
+        lamp.GetObject().SetActive(false); // out of the next case
+    }
 }
 
 TEST_F(LightMeasure, LightsRegisterWhileEnabledAndALuminanceWithoutALightGivesNothing)

@@ -22,9 +22,9 @@ struct SensesAllocation : testing_support::SensesWorld
         SceneObject& o = Object(name, position);
         o.SetLocalEulerAngles(euler);
         o.AddConfiguredComponent<LightSource>([&](LightSource& l) {
-            l.m_Type = type;
-            l.m_Range = 30;
-            l.m_SpotAngle = 90;
+            l.SetType(type);
+            l.SetRange(30);
+            l.SetSpotAngle(90);
         });
         o.AddComponent<Luminance>();
     }

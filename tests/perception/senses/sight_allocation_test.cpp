@@ -37,7 +37,7 @@ TEST_F(SightAllocation, SteadyStatePhysicsStepsAllocateNothing)
 {
     Lights().AmbientIntensity = 0.5f;
     SceneObject& lamp = Object("Lamp", {0, 4, 1});
-    lamp.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Type = LightType::Point; });
+    lamp.AddConfiguredComponent<LightSource>([](LightSource& l) { l.SetType(LightType::Point); });
     lamp.AddComponent<Luminance>();
 
     Perception& guard = Watcher<SensorSee, SensorFeel>("Guard", {0, 1, 0});

@@ -26,7 +26,7 @@ struct Sight : SightWorld
         SceneObject& lamp = Object("Lamp", {0, 10, 0});
         lamp.SetEulerAngles({90, 0, 0}); // shining down: nothing above blocks it
         lamp.AddConfiguredComponent<LightSource>([](LightSource& l) {
-            l.m_Type = LightType::Directional;
+            l.SetType(LightType::Directional);
             l.m_Intensity = 0;
         });
         lamp.AddConfiguredComponent<Luminance>([this](Luminance& l) {
@@ -395,7 +395,7 @@ TEST_F(Sight, ALightThatCannotBeMeasuredCutsTheRunShort)
     guard.Track(&cat);
     int& measurements = CountLightReads(); // summed before the area light, so it counts attempts
     SceneObject& panel = Object("Panel", {0, 3, 0});
-    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.m_Type = LightType::Area; });
+    panel.AddConfiguredComponent<LightSource>([](LightSource& l) { l.SetType(LightType::Area); });
     Luminance& area = panel.AddComponent<Luminance>();
 
     int seen = 0;

@@ -207,6 +207,38 @@ TEST(SmellStimulus, CanSmellWeighsDistanceIntensityObstructionDissipationAndMini
     EXPECT_FALSE(loose.CanSmell(StimulusScent("", {}, 3, 1))) << "a sensor of no perception smells nothing";
 }
 
+TEST(SmellFreshMarker, AMarkerDroppedAtTheNoseIsZeroOldAndSpreadsFromThere)
+{
+    // Whatever the frame length, the clock has run for a while and reads a time that a 32-bit
+    // float cannot hold; a marker read in the frame it is dropped is still exactly 0 old, spreads
+    // over nothing and scores 0 (a reach of 0 scores 0).
+    const double frames[] = {0.1, 1.0 / 60.0, 1.0 / 30.0, 0.0173, 0.3, 1.0 / 7.0};
+    for (const double frame : frames)
+    {
+        SCOPED_TRACE(frame);
+        ScentWorld world;
+        Perception& nose = world.Nose("Guard", {0, 0, 0}, [](SensorSmell& s) { s.m_Update = UpdateMode::Manual; });
+        SensorSmell& smell = ScentWorld::Smell(nose);
+        for (int i = 0; i < 97; ++i)
+            world.runtime.Advance(frame);
+        Scent* marker = world.Emit(world.Object("Source", {0, 0, 0}), BOOT, 10.0f);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->Ratio(), 0.0f);
+        smell.Run();
+        EXPECT_TRUE(smell.Traces().empty());
+
+        // Then its spread grows with its age, and right at its centre it scores 1 - ratio.
+        for (int i = 1; i <= 3; ++i)
+        {
+            world.runtime.Advance(frame);
+            smell.Run();
+            const float ratio = static_cast<float>(i * frame / 10.0);
+            EXPECT_NEAR(marker->Ratio(), ratio, 1e-5f);
+            EXPECT_NEAR(smell.GetIntensity(BOOT), 1.0f - ratio, 1e-5f);
+        }
+    }
+}
+
 TEST(SmellTiming, TheUpdateModeDecidesWhenTracesAreRebuilt)
 {
     struct Case
