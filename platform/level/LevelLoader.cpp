@@ -6,13 +6,17 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scripting/Navigation.h"
+#include "platform/scripting/SaveSystem.h"
 #include "platform/scripting/Variables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace vigil
@@ -52,50 +56,51 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Notes the first key that appears twice in one JSON object while the text is parsed (the parser
-// itself would silently keep one of them), with the pointer of the object.
-class DuplicateKeyFinder
+// Finds the first key that appears twice in one JSON object (the parser itself would silently keep
+// one of them), with the pointer of the object. A pass of its own over the text: a parse callback
+// would make the parser rescan each array at every element's end, which is quadratic in the number
+// of objects.
+class DuplicateKeyFinder final : public nlohmann::json_sax<LevelJson>
 {
 public:
-    bool OnEvent(LevelJson::parse_event_t event, const LevelJson& parsed)
+    bool null() override { return Element(); }
+    bool boolean(bool) override { return Element(); }
+    bool number_integer(number_integer_t) override { return Element(); }
+    bool number_unsigned(number_unsigned_t) override { return Element(); }
+    bool number_float(number_float_t, const string_t&) override { return Element(); }
+    bool string(string_t&) override { return Element(); }
+    bool binary(binary_t&) override { return Element(); }
+    bool start_object(std::size_t) override
     {
-        using Event = LevelJson::parse_event_t;
-        switch (event)
-        {
-        case Event::object_start:
-            NoteElement();
-            m_Frames.push_back({true, 0, {}, {}});
-            break;
-        case Event::array_start:
-            NoteElement();
-            m_Frames.push_back({false, 0, {}, {}});
-            break;
-        case Event::object_end:
-        case Event::array_end:
-            if (!m_Frames.empty()) m_Frames.pop_back();
-            break;
-        case Event::key:
-            if (!m_Frames.empty() && parsed.is_string())
-            {
-                Frame& frame = m_Frames.back();
-                const std::string& key = parsed.get_ref<const std::string&>();
-                if (!m_Found && Contains(frame.keys, key))
-                {
-                    m_Found = true;
-                    m_Key = key;
-                    for (std::size_t i = 0; i + 1 < m_Frames.size(); ++i)
-                        m_Path.push_back(m_Frames[i].object ? m_Frames[i].key
-                                                            : std::to_string(m_Frames[i].next - 1));
-                }
-                frame.keys.push_back(key);
-                frame.key = key;
-            }
-            break;
-        case Event::value:
-            NoteElement();
-            break;
-        }
+        Element();
+        m_Frames.push_back({true, 0, {}, {}});
         return true;
+    }
+    bool end_object() override { return Pop(); }
+    bool start_array(std::size_t) override
+    {
+        Element();
+        m_Frames.push_back({false, 0, {}, {}});
+        return true;
+    }
+    bool end_array() override { return Pop(); }
+    bool key(string_t& key) override
+    {
+        Frame& frame = m_Frames.back();
+        if (!frame.keys.insert(key).second)
+        {
+            m_Found = true;
+            m_Key = key;
+            for (std::size_t i = 0; i + 1 < m_Frames.size(); ++i)
+                m_Path.push_back(m_Frames[i].object ? m_Frames[i].key : std::to_string(m_Frames[i].next - 1));
+            return false; // the first is enough
+        }
+        frame.key = key;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false; // the syntax was checked by the parse before this pass
     }
 
     bool Found() const { return m_Found; }
@@ -108,12 +113,18 @@ private:
         bool object;
         std::size_t next; // arrays: elements seen so far
         std::string key;  // objects: the member being read
-        std::vector<std::string> keys;
+        std::unordered_set<std::string> keys;
     };
 
-    void NoteElement()
+    bool Element()
     {
         if (!m_Frames.empty() && !m_Frames.back().object) ++m_Frames.back().next;
+        return true;
+    }
+    bool Pop()
+    {
+        m_Frames.pop_back();
+        return true;
     }
 
     std::vector<Frame> m_Frames;
@@ -177,7 +188,7 @@ public:
     bool Run(std::string_view text)
     {
         return Parse(text) && CheckTopLevel() && CreateObjects() && ReadObjectSettings() &&
-               BuildHierarchy() && CreateComponents() && ReadComponentFields() && ReadGlobals() &&
+               BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() && ReadGlobals() &&
                ReadNavigation() && BuildNavigation() && Commit();
     }
 
@@ -188,14 +199,9 @@ private:
 
     bool Parse(std::string_view text)
     {
-        DuplicateKeyFinder duplicates;
         try
         {
-            m_Root = LevelJson::parse(
-                text.begin(), text.end(),
-                [&duplicates](int, LevelJson::parse_event_t event, LevelJson& parsed)
-                { return duplicates.OnEvent(event, parsed); },
-                true, true);
+            m_Root = LevelJson::parse(text.begin(), text.end(), nullptr, true, true);
         }
         catch (const LevelJson::parse_error& e)
         {
@@ -205,6 +211,8 @@ private:
             const std::size_t at = what.find(marker);
             return Context(m_Root).Fail(at != std::string::npos ? what.substr(at + marker.size()) : what);
         }
+        DuplicateKeyFinder duplicates;
+        LevelJson::sax_parse(text.begin(), text.end(), &duplicates, nlohmann::detail::input_format_t::json, true, true);
         if (duplicates.Found())
         {
             m_State.path = duplicates.Path();
@@ -309,13 +317,17 @@ private:
 
     static bool ReadLayer(ReadContext context, int& layer)
     {
+        const std::string range = " is out of range (0 to " + std::to_string(LAYER_COUNT - 1) + ")";
+        // A whole number too large for an integer is still a layer number, only out of range.
+        if (context.Value().is_number_float())
+            if (const double d = context.Value().get<double>(); !std::isfinite(d) || (d == std::floor(d) && std::fabs(d) > 1e18))
+                return context.Fail("layer " + FormatNumber(d) + range);
         long long value = 0;
         if (!ReadInteger(context, std::numeric_limits<long long>::min(),
                          std::numeric_limits<long long>::max(), "a layer number", value))
             return false;
         if (value < 0 || value >= LAYER_COUNT)
-            return context.Fail("layer " + std::to_string(value) + " is out of range (0 to " +
-                                std::to_string(LAYER_COUNT - 1) + ")");
+            return context.Fail("layer " + std::to_string(value) + range);
         layer = static_cast<int>(value);
         return true;
     }
@@ -437,6 +449,29 @@ private:
         return true;
     }
 
+    // Saved state is filed by save id: two objects under one id would overwrite each other's.
+    bool CheckSaveIds()
+    {
+        std::unordered_map<std::string, const LevelComponent*> byId;
+        for (const LevelComponent& c : m_Components)
+        {
+            const auto* remember = dynamic_cast<const Remember*>(c.component);
+            if (remember == nullptr) continue;
+            const std::string id = remember->SaveKey();
+            const auto [first, added] = byId.emplace(id, &c);
+            if (added) continue;
+            const LevelComponent& other = *first->second;
+            PathScope at(m_State, {"objects", std::to_string(c.objectIndex), "components", std::to_string(c.index)});
+            const std::string self = remember->m_SaveId.empty() ? " (its name, as it gives no \"m_SaveId\")" : "";
+            return Context(*c.json).Fail(
+                "\"" + remember->GetObject().GetName() + "\" is saved under \"" + id + "\"" + self + ", as is \"" +
+                m_Objects[other.objectIndex].object->GetName() + "\" (/objects/" + std::to_string(other.objectIndex) +
+                "/components/" + std::to_string(other.index) + "); each Remember needs a save id of its own, or one state "
+                "would overwrite the other's");
+        }
+        return true;
+    }
+
     bool ReadGlobals()
     {
         const auto globals = m_Root.find("globals");
@@ -446,8 +481,10 @@ private:
         if (!globals->is_object()) return context.Expected("an object of named values");
         for (auto it = globals->begin(); it != globals->end(); ++it)
         {
+            // Straight from the member: a lookup by key walks the whole object.
+            PathScope member(m_State, {it.key()});
             VariableValue value;
-            if (!context.ReadMember(it.key(), value)) return false;
+            if (!Context(it.value()).Read(value)) return false;
             m_Globals.emplace_back(it.key(), std::move(value));
         }
         return true;

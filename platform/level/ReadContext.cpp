@@ -246,8 +246,14 @@ bool ReadContext::ReadNode(FieldType base, std::unique_ptr<Describable>& node)
                           "type \"" + name + "\" does not fit here (known here: " + ListNames(names) + ")");
         return FailAt("type", UnknownNameMessage("type", name, names, "known here"));
     }
+    if (m_State.nodeDepth >= MAX_NODE_DEPTH)
+        return Fail("nodes are nested more than " + std::to_string(MAX_NODE_DEPTH) +
+                    " deep here (sources, instructions and conditions inside one another)");
     std::unique_ptr<Describable> made = kind->make();
-    if (!ReadFields(*made, kind->name, {"type"})) return false;
+    ++m_State.nodeDepth;
+    const bool read = ReadFields(*made, kind->name, {"type"});
+    --m_State.nodeDepth;
+    if (!read) return false;
     node = std::move(made);
     return true;
 }

@@ -24,6 +24,10 @@ namespace vigil
 // Object members keep the order of the file.
 using LevelJson = nlohmann::ordered_json;
 
+// Sources, instructions and conditions may hold one another; deeper than this, a file is refused
+// rather than read by ever deeper recursion.
+constexpr int MAX_NODE_DEPTH = 64;
+
 // One reading of one file, shared by every context made while it runs.
 struct ReadState
 {
@@ -37,6 +41,7 @@ struct ReadState
     std::vector<std::string> path; // pointer segments of the value being read, unescaped
     std::string error;             // the first failure, complete; empty while all is well
     std::vector<std::string> warnings; // complete, in the order met; the load still succeeds
+    int nodeDepth = 0;                 // nodes being read inside one another now
     std::unordered_map<std::string, SceneObject*> objects; // the level's objects by name
     std::vector<std::string> objectNames;                  // the same, in file order
 

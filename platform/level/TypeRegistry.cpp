@@ -37,14 +37,22 @@ bool ReadInt(ReadContext& context, void* field)
 bool ReadDouble(ReadContext& context, void* field)
 {
     if (!context.Value().is_number()) return context.Expected("a number");
-    *static_cast<double*>(field) = context.Value().get<double>();
+    const double value = context.Value().get<double>();
+    // The parser reads a number beyond the range of a double as infinity.
+    if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
+    *static_cast<double*>(field) = value;
     return true;
 }
 
 bool ReadFloat(ReadContext& context, void* field)
 {
     if (!context.Value().is_number()) return context.Expected("a number");
-    *static_cast<float*>(field) = static_cast<float>(context.Value().get<double>());
+    const double value = context.Value().get<double>();
+    if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return context.Fail("expected a number within the range of a 32-bit float (about -3.4e38 to 3.4e38), found " +
+                            FormatNumber(value));
+    *static_cast<float*>(field) = static_cast<float>(value);
     return true;
 }
 
@@ -165,7 +173,11 @@ bool ReadVariableValue(ReadContext& context, VariableValue& out)
 {
     const LevelJson& value = context.Value();
     if (value.is_number())
-        out = value.get<double>();
+    {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) return context.Fail("expected a number, found one too large to hold");
+        out = number;
+    }
     else if (value.is_boolean())
         out = value.get<bool>();
     else if (value.is_string())
