@@ -541,22 +541,41 @@ private:
     {
         if (!m_NavigationEnabled) return true;
         NavMeshSource source;
+        std::vector<const LevelComponent*> parts; // the component of each part of the source
         for (const LevelComponent& c : m_Components)
         {
             const auto* collider = dynamic_cast<const Collider*>(c.component);
-            if (collider != nullptr && collider->IsEnabled() && !collider->m_IsTrigger &&
-                WillBeActive(c.objectIndex) && !UnderBody(c.objectIndex))
-                AddColliderGeometry(*collider, source);
+            if (collider == nullptr || !collider->IsEnabled() || collider->m_IsTrigger ||
+                !WillBeActive(c.objectIndex) || UnderBody(c.objectIndex) ||
+                IsCarriedByActor(collider->GetObject()))
+                continue;
+            source.BeginPart("the " + c.type->name + " of \"" + collider->GetObject().GetName() + "\"");
+            parts.push_back(&c);
+            AddColliderGeometry(*collider, source);
         }
         if (source.IsEmpty()) return true;
-        std::string reason;
-        m_NavMesh = NavMesh::Build(source, m_NavigationSettings, &reason);
+        NavMeshBuildError failure;
+        m_NavMesh = NavMesh::Build(source, m_NavigationSettings, failure);
         if (m_NavMesh != nullptr) return true;
-        const std::string prefix = "nav mesh build: ";
-        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-        const std::string message =
-            "the navigation mesh could not be built from the static colliders: " + reason +
-            " (\"navigation\": {\"enabled\": false} loads the level without one)";
+        if (failure.part >= 0)
+        {
+            const auto part = static_cast<std::size_t>(failure.part);
+            PathScope at(m_State, {"objects", std::to_string(parts[part]->objectIndex), "components",
+                                   std::to_string(parts[part]->index)});
+            return Context(m_Root).Fail(source.parts[part].name +
+                                        " cannot be part of the navigation mesh: " + failure.what +
+                                        " (check its settings and the position, rotation and "
+                                        "scale of its object and the object's parents)");
+        }
+        std::string message =
+            "the navigation mesh could not be built from the static colliders: " + failure.what;
+        if (failure.kind == NavMeshBuildError::Kind::NoGround)
+            message +=
+                "; this concerns the whole level: is there a floor among its static colliders (enabled, "
+                "not triggers, on active objects, not part of a PhysicsBody and not carried by an Actor)?";
+        if (failure.kind == NavMeshBuildError::Kind::Limits && !m_NavigationGiven)
+            message += " under \"navigation\"";
+        message += " (\"navigation\": {\"enabled\": false} loads the level without one)";
         if (!m_NavigationGiven) return Context(m_Root).Fail(message);
         PathScope at(m_State, {"navigation"});
         return Context(m_Root).Fail(message);

@@ -4,6 +4,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/scripting/Actor.h"
 
 #include <cstddef>
 #include <vector>
@@ -28,19 +29,18 @@ void AddTriangles(const MeshCollider& mesh, NavMeshSource& source)
     const std::vector<int>& indices = mesh.m_Indices;
     const bool mirrored = mesh.IsMirrored();
     const auto valid = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < local.size(); };
+    const int base = static_cast<int>(source.vertices.size());
+    for (const Vec3& v : local)
+        source.vertices.push_back(mesh.ToWorld(v));
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
     {
         const int a = indices[t];
         const int b = indices[t + 1];
         const int c = indices[t + 2];
         if (!valid(a) || !valid(b) || !valid(c)) continue; // the physics world skips (and logs) these too
-        const Vec3 pa = mesh.ToWorld(local[static_cast<std::size_t>(a)]);
-        const Vec3 pb = mesh.ToWorld(local[static_cast<std::size_t>(b)]);
-        const Vec3 pc = mesh.ToWorld(local[static_cast<std::size_t>(c)]);
-        if (mirrored)
-            source.AddTriangle(pa, pc, pb);
-        else
-            source.AddTriangle(pa, pb, pc);
+        source.indices.push_back(base + a);
+        source.indices.push_back(base + (mirrored ? c : b));
+        source.indices.push_back(base + (mirrored ? b : c));
     }
 }
 
@@ -67,6 +67,11 @@ void AddColliderGeometry(const Collider& collider, NavMeshSource& source)
     {
         AddTriangles(*mesh, source);
     }
+}
+
+bool IsCarriedByActor(const SceneObject& object)
+{
+    return object.GetComponentInParent<Actor>(true) != nullptr;
 }
 
 } // namespace vigil

@@ -4,10 +4,17 @@
 // triangles (wound so that the walkable side stays up under a mirroring scale).
 #include "platform/nav/NavMeshSource.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/SceneObject.h"
 
 namespace vigil
 {
 
+// A mesh collider's vertices keep their numbers within what it adds (vertex k is m_Vertices[k]), so
+// that a build error about one names the vertex of the file.
 void AddColliderGeometry(const Collider& collider, NavMeshSource& source);
+
+// Whether an Actor (enabled or not) is on the object or one of its ancestors. An actor walks, and
+// everything below it walks with it: such colliders are never part of the static level.
+bool IsCarriedByActor(const SceneObject& object);
 
 } // namespace vigil

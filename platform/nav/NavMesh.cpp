@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -78,10 +79,25 @@ private:
     std::string m_LastError;
 };
 
-std::unique_ptr<NavMesh> Fail(std::string* error, std::string message)
+using Kind = NavMeshBuildError::Kind;
+
+std::unique_ptr<NavMesh> Fail(NavMeshBuildError& error, Kind kind, std::string what, int part = -1)
 {
-    if (error) *error = "nav mesh build: " + std::move(message);
+    error = {kind, std::move(what), part};
     return nullptr;
+}
+
+bool Refuse(NavMeshBuildError& error, Kind kind, std::string what, int part = -1)
+{
+    Fail(error, kind, std::move(what), part);
+    return false;
+}
+
+std::string Number(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+    return buffer;
 }
 
 std::string RecastFailure(const char* step, const BuildContext& context)
@@ -121,32 +137,81 @@ std::string CheckSettings(const NavMeshSettings& s)
     return {};
 }
 
-std::string CheckSource(const NavMeshSource& source)
+// Where part `part` (-1: what comes before the first part) begins and ends in one of the source's
+// arrays, `total` long.
+struct PartRange
 {
-    if (source.IsEmpty()) return "the source is empty (no triangles and no solid boxes)";
-    if (source.indices.size() % 3 != 0)
-        return "the index count " + std::to_string(source.indices.size()) + " is not a multiple of 3";
-    for (std::size_t i = 0; i < source.indices.size(); ++i)
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t Size() const { return end > begin ? end - begin : 0; }
+};
+
+PartRange RangeOf(const NavMeshSource& source, int part, std::size_t NavSourcePart::*first, std::size_t total)
+{
+    const std::size_t next = static_cast<std::size_t>(part + 1);
+    return {part < 0 ? 0 : source.parts[static_cast<std::size_t>(part)].*first,
+            next < source.parts.size() ? source.parts[next].*first : total};
+}
+
+// Indices in messages count within the part at fault, so that they match the part's own data.
+bool CheckSource(const NavMeshSource& source, NavMeshBuildError& error)
+{
+    const std::size_t indexCount = source.indices.size();
+    const std::size_t vertexCount = source.vertices.size();
+    const std::size_t boxCount = source.solidBoxes.size();
+    if (source.IsEmpty())
+        return Refuse(error, Kind::Source, "the source is empty (no triangles and no solid boxes)");
+    for (int part = -1; part < static_cast<int>(source.parts.size()); ++part)
+    {
+        const std::size_t count = RangeOf(source, part, &NavSourcePart::firstIndex, indexCount).Size();
+        if (count % 3 != 0)
+            return Refuse(error, Kind::Source,
+                          "the index count " + std::to_string(count) + " is not a multiple of 3", part);
+    }
+    if (indexCount % 3 != 0)
+        return Refuse(error, Kind::Source,
+                      "the index count " + std::to_string(indexCount) + " is not a multiple of 3");
+    for (std::size_t i = 0; i < indexCount; ++i)
     {
         const int index = source.indices[i];
-        if (index < 0 || static_cast<std::size_t>(index) >= source.vertices.size())
-            return "index " + std::to_string(index) + " at " + std::to_string(i) + " is outside the " +
-                   std::to_string(source.vertices.size()) + " vertices";
+        if (index >= 0 && static_cast<std::size_t>(index) < vertexCount) continue;
+        const int part = source.PartOfIndex(i);
+        const PartRange vertices = RangeOf(source, part, &NavSourcePart::firstVertex, vertexCount);
+        const long long relative = static_cast<long long>(index) - static_cast<long long>(vertices.begin);
+        const std::size_t at = i - RangeOf(source, part, &NavSourcePart::firstIndex, indexCount).begin;
+        return Refuse(error, Kind::Source,
+                      "index " + std::to_string(relative) + " at " + std::to_string(at) + " is outside the " +
+                          std::to_string(vertices.Size()) + " vertices",
+                      part);
     }
-    for (std::size_t i = 0; i < source.vertices.size(); ++i)
-        if (!source.vertices[i].IsFinite()) return "vertex " + std::to_string(i) + " is not finite";
-    for (std::size_t i = 0; i < source.solidBoxes.size(); ++i)
+    // Only vertices that triangles use: the others play no part in the mesh.
+    for (const int index : source.indices)
+    {
+        const std::size_t vertex = static_cast<std::size_t>(index);
+        if (source.vertices[vertex].IsFinite()) continue;
+        const int part = source.PartOfVertex(vertex);
+        const std::size_t relative =
+            vertex - RangeOf(source, part, &NavSourcePart::firstVertex, vertexCount).begin;
+        return Refuse(error, Kind::Source, "vertex " + std::to_string(relative) + " is not finite", part);
+    }
+    for (std::size_t i = 0; i < boxCount; ++i)
     {
         const NavSolidBox& box = source.solidBoxes[i];
         const Vec3 h = box.halfExtents;
         const Quat& q = box.rotation;
         const bool finiteRotation = IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w);
-        if (!box.center.IsFinite() || !h.IsFinite() || h.x <= 0.0f || h.y <= 0.0f || h.z <= 0.0f ||
-            !finiteRotation || Quat::Dot(q, q) < 1e-6f)
-            return "solid box " + std::to_string(i) +
-                   " needs a finite center, half extents > 0 and a non-zero rotation";
+        if (box.center.IsFinite() && h.IsFinite() && h.x > 0.0f && h.y > 0.0f && h.z > 0.0f &&
+            finiteRotation && Quat::Dot(q, q) >= 1e-6f)
+            continue;
+        const int part = source.PartOfBox(i);
+        const PartRange boxes = RangeOf(source, part, &NavSourcePart::firstBox, boxCount);
+        // A part of one box (a box collider, say) has no use for its number.
+        const std::string which =
+            part >= 0 && boxes.Size() == 1 ? "its solid box" : "solid box " + std::to_string(i - boxes.begin);
+        return Refuse(error, Kind::Source,
+                      which + " needs a finite center, half extents > 0 and a non-zero rotation", part);
     }
-    return {};
+    return true;
 }
 
 Quat NormalizedRotation(Quat q)
@@ -319,8 +384,27 @@ NavMesh::~NavMesh() = default;
 std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMeshSettings& settings,
                                         std::string* error)
 {
-    if (const std::string problem = CheckSettings(settings); !problem.empty()) return Fail(error, problem);
-    if (const std::string problem = CheckSource(source); !problem.empty()) return Fail(error, problem);
+    NavMeshBuildError failure;
+    std::unique_ptr<NavMesh> mesh = Build(source, settings, failure);
+    if (error == nullptr) return mesh;
+    if (mesh != nullptr)
+    {
+        error->clear();
+        return mesh;
+    }
+    *error = "nav mesh build: ";
+    if (failure.part >= 0 && static_cast<std::size_t>(failure.part) < source.parts.size())
+        *error += source.parts[static_cast<std::size_t>(failure.part)].name + ": ";
+    *error += failure.what;
+    return mesh;
+}
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMeshSettings& settings,
+                                        NavMeshBuildError& error)
+{
+    if (const std::string problem = CheckSettings(settings); !problem.empty())
+        return Fail(error, Kind::Settings, problem);
+    if (!CheckSource(source, error)) return nullptr;
 
     std::vector<float> verts;
     std::vector<int> tris;
@@ -345,32 +429,48 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
     const int mergeRegionCells = ToCellCount(settings.mergeRegionArea / (cs * cs));
     const float maxEdgeError = settings.maxEdgeError / cs;
 
+    // Over the vertices that triangles use, as CheckSource checked only those.
     float bmin[3];
     float bmax[3];
-    rcCalcBounds(verts.data(), vertCount, bmin, bmax);
+    rcVcopy(bmin, &verts[static_cast<std::size_t>(tris[0]) * 3]);
+    rcVcopy(bmax, bmin);
+    for (const int index : tris)
+    {
+        rcVmin(bmin, &verts[static_cast<std::size_t>(index) * 3]);
+        rcVmax(bmax, &verts[static_cast<std::size_t>(index) * 3]);
+    }
+    // Counted in double first: a far-flung vertex would overflow Recast's int cell counts.
+    const double cellsX = std::floor((static_cast<double>(bmax[0]) - bmin[0]) / cs + 0.5);
+    const double cellsZ = std::floor((static_cast<double>(bmax[2]) - bmin[2]) / cs + 0.5);
+    const double layers = std::ceil((static_cast<double>(bmax[1]) - bmin[1]) / ch) + walkableHeight + 1;
+    if (cellsX > NAV_MAX_GRID_CELLS || cellsZ > NAV_MAX_GRID_CELLS || layers > NAV_MAX_GRID_LAYERS)
+    {
+        const auto count = [](double cells)
+        { return std::to_string(static_cast<long long>(std::min(cells, 1e15))); };
+        return Fail(error, Kind::Limits,
+                    "the level is " + count(cellsX) + " x " + count(cellsZ) + " x " + count(layers) +
+                        " cells; the limit is " + std::to_string(NAV_MAX_GRID_CELLS) + " along x and z and " +
+                        std::to_string(NAV_MAX_GRID_LAYERS) + " along y: raise cellSize or cellHeight");
+    }
     int width = 0;
     int height = 0;
     rcCalcGridSize(bmin, bmax, cs, &width, &height);
-    const double layers = std::ceil((static_cast<double>(bmax[1]) - bmin[1]) / ch) + walkableHeight + 1;
-    if (width > NAV_MAX_GRID_CELLS || height > NAV_MAX_GRID_CELLS || layers > NAV_MAX_GRID_LAYERS)
-        return Fail(error, "the level is " + std::to_string(width) + " x " + std::to_string(height) + " x " +
-                               std::to_string(static_cast<long long>(layers)) + " cells; the limit is " +
-                               std::to_string(NAV_MAX_GRID_CELLS) + " along x and z and " +
-                               std::to_string(NAV_MAX_GRID_LAYERS) +
-                               " along y: raise cellSize or cellHeight");
-    if (width <= 0 || height <= 0) return Fail(error, "the geometry has no extent along x or z");
+    if (width <= 0 || height <= 0)
+        return Fail(error, Kind::NoGround,
+                    "the geometry has no extent along x or z: all of it is less than one cell (cellSize " +
+                        Number(cs) + ") across, too small to stand on");
 
     BuildContext context;
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&context, *solid, width, height, bmin, bmax, cs, ch))
-        return Fail(error, RecastFailure("creating the heightfield", context));
+        return Fail(error, Kind::Internal, RecastFailure("creating the heightfield", context));
 
     std::vector<unsigned char> areas(static_cast<std::size_t>(triCount), RC_NULL_AREA);
     rcMarkWalkableTriangles(&context, settings.maxSlope, verts.data(), vertCount, tris.data(), triCount,
                             areas.data());
     if (!rcRasterizeTriangles(&context, verts.data(), vertCount, tris.data(), areas.data(), triCount, *solid,
                               walkableClimb))
-        return Fail(error, RecastFailure("rasterising the triangles", context));
+        return Fail(error, Kind::Internal, RecastFailure("rasterising the triangles", context));
 
     rcFilterLowHangingWalkableObstacles(&context, walkableClimb, *solid);
     rcFilterLedgeSpans(&context, walkableHeight, walkableClimb, *solid);
@@ -378,38 +478,40 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
 
     std::unique_ptr<rcCompactHeightfield, CompactHeightfieldDeleter> compact(rcAllocCompactHeightfield());
     if (!compact || !rcBuildCompactHeightfield(&context, walkableHeight, walkableClimb, *solid, *compact))
-        return Fail(error, RecastFailure("building the compact heightfield", context));
+        return Fail(error, Kind::Internal, RecastFailure("building the compact heightfield", context));
     solid.reset();
 
     // Before erosion, so that agents also keep their radius away from the boxes.
     MarkSolidBoxes(source.solidBoxes, *compact);
     if (!rcErodeWalkableArea(&context, walkableRadius, *compact))
-        return Fail(error, RecastFailure("eroding the walkable area", context));
+        return Fail(error, Kind::Internal, RecastFailure("eroding the walkable area", context));
     if (!rcBuildDistanceField(&context, *compact))
-        return Fail(error, RecastFailure("building the distance field", context));
+        return Fail(error, Kind::Internal, RecastFailure("building the distance field", context));
     if (!rcBuildRegions(&context, *compact, 0, minRegionCells, mergeRegionCells))
-        return Fail(error, RecastFailure("building regions", context));
+        return Fail(error, Kind::Internal, RecastFailure("building regions", context));
 
     std::unique_ptr<rcContourSet, ContourSetDeleter> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&context, *compact, maxEdgeError, maxEdgeLength, *contours))
-        return Fail(error, RecastFailure("tracing contours", context));
+        return Fail(error, Kind::Internal, RecastFailure("tracing contours", context));
     if (contours->nconts == 0)
-        return Fail(error, "nothing is walkable: check that floors face up (clockwise seen from above) and "
-                           "that agentHeight, agentRadius, maxSlope and minRegionArea fit the level");
+        return Fail(error, Kind::NoGround,
+                    "nothing is walkable: check that floors face up (clockwise seen from above) and "
+                    "that agentHeight, agentRadius, maxSlope and minRegionArea fit the level");
 
     std::unique_ptr<rcPolyMesh, PolyMeshDeleter> polyMesh(rcAllocPolyMesh());
     if (!polyMesh || !rcBuildPolyMesh(&context, *contours, MAX_VERTS_PER_POLY, *polyMesh))
-        return Fail(error, RecastFailure("building polygons", context));
+        return Fail(error, Kind::Internal, RecastFailure("building polygons", context));
     std::unique_ptr<rcPolyMeshDetail, PolyMeshDetailDeleter> detail(rcAllocPolyMeshDetail());
     if (!detail || !rcBuildPolyMeshDetail(&context, *polyMesh, *compact, settings.detailSampleDistance,
                                           settings.detailSampleMaxError, *detail))
-        return Fail(error, RecastFailure("building the height detail", context));
+        return Fail(error, Kind::Internal, RecastFailure("building the height detail", context));
     compact.reset();
     contours.reset();
 
-    if (polyMesh->npolys == 0) return Fail(error, "nothing is walkable after polygon building");
+    if (polyMesh->npolys == 0)
+        return Fail(error, Kind::NoGround, "nothing is walkable after polygon building");
     if (polyMesh->nverts >= 0xffff)
-        return Fail(error,
+        return Fail(error, Kind::Limits,
                     "the mesh has " + std::to_string(polyMesh->nverts) +
                         " vertices; a single tile holds fewer than 65535: raise cellSize or maxEdgeError");
     for (int i = 0; i < polyMesh->npolys; ++i)
@@ -444,22 +546,22 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
     unsigned char* rawData = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &rawData, &dataSize))
-        return Fail(error, "creating the Detour tile failed");
+        return Fail(error, Kind::Internal, "creating the Detour tile failed");
     std::unique_ptr<unsigned char, DetourDataDeleter> data(rawData);
 
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     impl->mesh.reset(dtAllocNavMesh());
-    if (!impl->mesh) return Fail(error, "allocating the Detour mesh failed");
+    if (!impl->mesh) return Fail(error, Kind::Internal, "allocating the Detour mesh failed");
     if (dtStatusFailed(impl->mesh->init(data.get(), dataSize, DT_TILE_FREE_DATA)))
-        return Fail(error, "initialising the Detour mesh failed");
+        return Fail(error, Kind::Internal, "initialising the Detour mesh failed");
     data.release(); // the mesh frees it now
 
     impl->polygonCount = polyMesh->npolys;
     impl->query.reset(dtAllocNavMeshQuery());
     const int maxNodes = std::clamp(impl->polygonCount, 64, MAX_QUERY_NODES);
     if (!impl->query || dtStatusFailed(impl->query->init(impl->mesh.get(), maxNodes)))
-        return Fail(error, "initialising the Detour query failed");
+        return Fail(error, Kind::Internal, "initialising the Detour query failed");
     impl->filter.setIncludeFlags(POLY_FLAG_WALK);
     impl->filter.setExcludeFlags(0);
     impl->pathPolys.resize(static_cast<std::size_t>(impl->polygonCount));
@@ -476,7 +578,6 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
     impl->boundsMin = lo;
     impl->boundsMax = hi;
 
-    if (error) error->clear();
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
@@ -496,14 +597,32 @@ bool NavMesh::IsOnMesh(Vec3 point) const
 
 bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const
 {
+    return FindPath(from, to, corners, nullptr);
+}
+
+bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners, NavPathFailure* failure) const
+{
     if (corners) corners->clear();
+    NavPathFailure ignored;
+    NavPathFailure& why = failure != nullptr ? *failure : ignored;
+    why = NavPathFailure::None;
     Impl& impl = *m_Impl;
     const float snap = impl.settings.onMeshDistance;
     dtPolyRef startRef = 0;
     dtPolyRef endRef = 0;
     float start[3];
     float end[3];
-    if (!impl.Nearest(from, snap, &startRef, start) || !impl.Nearest(to, snap, &endRef, end)) return false;
+    if (!impl.Nearest(from, snap, &startRef, start))
+    {
+        why = NavPathFailure::StartOffMesh;
+        return false;
+    }
+    if (!impl.Nearest(to, snap, &endRef, end))
+    {
+        why = NavPathFailure::GoalOffMesh;
+        return false;
+    }
+    why = NavPathFailure::NoPath;
 
     int polyCount = 0;
     const int maxPolys = static_cast<int>(impl.pathPolys.size());
@@ -522,6 +641,7 @@ bool NavMesh::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const
                                      nullptr, nullptr, &cornerCount, maxCorners, 0);
     if (dtStatusFailed(status) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) || cornerCount == 0)
         return false;
+    why = NavPathFailure::None;
     if (corners)
     {
         for (int i = 0; i < cornerCount; ++i)

@@ -39,15 +39,45 @@ struct NavMeshSettings
 inline constexpr int NAV_MAX_GRID_CELLS = 4096;
 inline constexpr int NAV_MAX_GRID_LAYERS = 8000;
 
+// Why Build refused.
+struct NavMeshBuildError
+{
+    enum class Kind
+    {
+        Settings, // a setting is out of range
+        Source,   // the input is malformed: one part of it (`part`), or all of it when part is -1
+        NoGround, // the input as a whole gives nothing to walk on
+        Limits,   // the level needs more cells or vertices than one tile holds
+        Internal, // a Recast or Detour step failed
+    };
+    Kind kind = Kind::Internal;
+    // What is wrong, without the part's name; indices (vertex 2, solid box 0) count within the part.
+    std::string what;
+    int part = -1; // index into NavMeshSource::parts, or -1 when no single part is at fault
+};
+
+// Why FindPath found no path.
+enum class NavPathFailure
+{
+    None,
+    StartOffMesh, // the start is farther than onMeshDistance from the walkable surface
+    GoalOffMesh,  // so is the goal (checked after the start)
+    NoPath,       // both are on the mesh, but no walkable way joins them
+};
+
 // Move-only; owns its Detour objects. Queries reuse scratch storage made at build time (no
 // allocation) and so a NavMesh must not be queried from two threads at once.
 class NavMesh
 {
 public:
     // Null with a reason in *error (if given) when the input or settings are invalid, nothing
-    // walkable comes out, or the level exceeds the limits above.
+    // walkable comes out, or the level exceeds the limits above. The reason starts with the name of
+    // the part at fault, when one is.
     static std::unique_ptr<NavMesh> Build(const NavMeshSource& source, const NavMeshSettings& settings,
                                           std::string* error);
+    // The same, with the reason taken apart; `error` is left alone on success.
+    static std::unique_ptr<NavMesh> Build(const NavMeshSource& source, const NavMeshSettings& settings,
+                                          NavMeshBuildError& error);
 
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
@@ -66,6 +96,8 @@ public:
     // cannot be reached from the start. `corners` may be null to ask only whether a path exists;
     // a vector reused between calls stops allocating once it is large enough.
     bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const;
+    // The same, saying why when it fails (None when it succeeds); `failure` may be null.
+    bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>* corners, NavPathFailure* failure) const;
 
     // Bounds of the walkable surface (not of the source geometry).
     Vec3 GetBoundsMin() const;

@@ -1,7 +1,44 @@
 #include "platform/nav/NavMeshSource.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vigil
 {
+
+namespace
+{
+
+// The last part starting at or before `position`; parts start in order, as they were begun.
+int PartAt(const std::vector<NavSourcePart>& parts, std::size_t position, std::size_t NavSourcePart::*first)
+{
+    const auto after =
+        std::upper_bound(parts.begin(), parts.end(), position,
+                         [first](std::size_t p, const NavSourcePart& part) { return p < part.*first; });
+    return static_cast<int>(after - parts.begin()) - 1;
+}
+
+} // namespace
+
+void NavMeshSource::BeginPart(std::string name)
+{
+    parts.push_back({std::move(name), vertices.size(), indices.size(), solidBoxes.size()});
+}
+
+int NavMeshSource::PartOfVertex(std::size_t vertex) const
+{
+    return PartAt(parts, vertex, &NavSourcePart::firstVertex);
+}
+
+int NavMeshSource::PartOfIndex(std::size_t index) const
+{
+    return PartAt(parts, index, &NavSourcePart::firstIndex);
+}
+
+int NavMeshSource::PartOfBox(std::size_t box) const
+{
+    return PartAt(parts, box, &NavSourcePart::firstBox);
+}
 
 void NavMeshSource::AddTriangle(Vec3 a, Vec3 b, Vec3 c)
 {

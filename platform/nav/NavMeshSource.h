@@ -4,7 +4,9 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
+#include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vigil
@@ -21,6 +23,16 @@ struct NavSolidBox
     Quat rotation;
 };
 
+// A named stretch of a source, such as one collider of a level: everything added from BeginPart on,
+// up to the next part. Build names the part a problem lies in, and counts its indices within it.
+struct NavSourcePart
+{
+    std::string name;
+    std::size_t firstVertex = 0;
+    std::size_t firstIndex = 0;
+    std::size_t firstBox = 0;
+};
+
 struct NavMeshSource
 {
     // Triangles as index triples into `vertices`. A triangle's walkable side is the one from which its
@@ -29,6 +41,15 @@ struct NavMeshSource
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     std::vector<NavSolidBox> solidBoxes;
+    // In the order begun. What was added before the first part belongs to none.
+    std::vector<NavSourcePart> parts;
+
+    // What is added from now on belongs to a new part.
+    void BeginPart(std::string name);
+    // The part a vertex, an entry of `indices` or a solid box belongs to, or -1 for none.
+    int PartOfVertex(std::size_t vertex) const;
+    int PartOfIndex(std::size_t index) const;
+    int PartOfBox(std::size_t box) const;
 
     void AddTriangle(Vec3 a, Vec3 b, Vec3 c);
     // Appends a mesh in world space; its indices are relative to `meshVertices`.

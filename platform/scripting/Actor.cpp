@@ -9,6 +9,42 @@
 namespace vigil
 {
 
+namespace
+{
+
+MoveFailure FailureOf(NavPathFailure failure)
+{
+    switch (failure)
+    {
+    case NavPathFailure::StartOffMesh:
+        return MoveFailure::StartOffMesh;
+    case NavPathFailure::GoalOffMesh:
+        return MoveFailure::DestinationOffMesh;
+    case NavPathFailure::None:
+    case NavPathFailure::NoPath:
+        break;
+    }
+    return MoveFailure::NoPath;
+}
+
+} // namespace
+
+const char* MoveFailureText(MoveFailure failure)
+{
+    switch (failure)
+    {
+    case MoveFailure::None:
+        return "";
+    case MoveFailure::NoPath:
+        return "no path";
+    case MoveFailure::StartOffMesh:
+        return "start off the navigation mesh";
+    case MoveFailure::DestinationOffMesh:
+        return "destination off the navigation mesh";
+    }
+    return "";
+}
+
 bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
 {
     if (m_Moving)
@@ -19,19 +55,23 @@ bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
     m_OrderSpeed = speed > 0.0f ? speed : m_Speed;
     m_Path.clear();
     m_PathIndex = 0;
+    m_LastFailure = MoveFailure::None;
 
     const Vec3 start = GetObject().GetPosition();
     const Navigation* navigation = GetRuntime().GetServices().Find<Navigation>();
     const NavMesh* mesh = navigation != nullptr ? navigation->GetMesh() : nullptr;
     if (mesh != nullptr)
     {
-        if (!mesh->FindPath(start, destination, &m_Path) || m_Path.empty())
+        NavPathFailure why = NavPathFailure::None;
+        if (!mesh->FindPath(start, destination, &m_Path, &why) || m_Path.empty())
         {
             m_Path.clear();
             m_LastResult = MoveResult::NoPath;
+            m_LastFailure = FailureOf(why);
             if (Trace* trace = Tracing(GetRuntime()))
                 trace->Record(&GetObject(), "EventMoveFail",
-                    {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)}});
+                    {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
+                     {"reason", std::string(MoveFailureText(m_LastFailure))}});
             EventMoveFail.Raise();
             return false;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A character: body size, the clock it lives on, whether it is the player, and motion orders that walk
 // it along the navigation mesh. An order completes when the actor is within its stop distance of the
-// destination and fails at once when no path leads there. A new order replaces the running one.
+// destination and fails at once when no path leads there (the trace's EventMoveFail says why). A new
+// order replaces the running one.
 #include "platform/math/Vec3.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/runtime/Routine.h"
@@ -33,6 +34,20 @@ enum class MoveResult
     NoPath,
     Cancelled, // replaced by another order, stopped, or the actor was disabled
 };
+
+// Why an order ended with MoveResult::NoPath. Without a navigation mesh an actor walks straight
+// and no order fails.
+enum class MoveFailure
+{
+    None,
+    NoPath,             // both ends are on the navigation mesh, but no walkable way joins them
+    StartOffMesh,       // the actor stands farther than onMeshDistance from the mesh
+    DestinationOffMesh, // the destination does
+};
+
+// The "reason" of an EventMoveFail in the trace: "no path", "start off the navigation mesh",
+// "destination off the navigation mesh"; "" for None.
+const char* MoveFailureText(MoveFailure failure);
 
 class Actor : public Component
 {
@@ -73,6 +88,8 @@ public:
 
     bool IsMoving() const { return m_Moving; }
     MoveResult GetLastResult() const { return m_LastResult; }
+    // Why the last order failed; None unless it ended with NoPath.
+    MoveFailure GetLastFailure() const { return m_LastFailure; }
     Vec3 GetDestination() const { return m_Destination; }
     const std::vector<Vec3>& GetPath() const { return m_Path; }
 
@@ -97,6 +114,7 @@ private:
     float m_OrderSpeed = 0.0f;
     bool m_Moving = false;
     MoveResult m_LastResult = MoveResult::None;
+    MoveFailure m_LastFailure = MoveFailure::None;
     std::uint64_t m_OrderId = 0;
 };
 

@@ -248,6 +248,42 @@ TEST_F(NavMeshLevelTest, FindPathFailsWhenAnEndIsOffTheMeshOrUnreachable)
     }
 }
 
+TEST_F(NavMeshLevelTest, FindPathSaysWhichEndIsOffTheMeshOrThatNoWayLeadsThere)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 from;
+        Vec3 to;
+        NavPathFailure expected;
+    };
+    const Vec3 open{-6.0f, 0.0f, 0.0f};
+    const Vec3 inside{0.0f, 0.0f, 0.0f};
+    const Vec3 beyond{30.0f, 0.0f, 0.0f};
+    const Case cases[] = {
+        {"open floor", open, {6.0f, 0.0f, 6.0f}, NavPathFailure::None},
+        {"start inside the box", inside, open, NavPathFailure::StartOffMesh},
+        {"goal beyond the floor", open, beyond, NavPathFailure::GoalOffMesh},
+        {"goal inside the box", open, inside, NavPathFailure::GoalOffMesh},
+        {"both ends off: the start is named", inside, beyond, NavPathFailure::StartOffMesh},
+        {"goal on top of the box, out of climbing reach", open, TopCenter(CenterBox()),
+         NavPathFailure::NoPath},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec3> corners;
+        NavPathFailure why = NavPathFailure::NoPath;
+        EXPECT_EQ(Mesh().FindPath(c.from, c.to, &corners, &why), c.expected == NavPathFailure::None);
+        EXPECT_EQ(why, c.expected);
+        EXPECT_EQ(corners.empty(), c.expected != NavPathFailure::None);
+        // Asking only whether a path exists gives the same answer.
+        why = NavPathFailure::None;
+        Mesh().FindPath(c.from, c.to, nullptr, &why);
+        EXPECT_EQ(why, c.expected);
+    }
+}
+
 TEST(NavMeshBuildTest, FloorsSeparatedByAGapHaveNoPathBetweenThem)
 {
     NavMeshSource source;
@@ -330,6 +366,135 @@ TEST(NavMeshBuildTest, BadInputIsRefusedWithAReason)
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
         EXPECT_EQ(NavMesh::Build(c.source, c.settings, nullptr), nullptr);
     }
+}
+
+// A source of three named parts, as a level gives one per collider: a floor, a crate, and a step made
+// of a mesh and the box beneath it. Cases break one of them.
+NavMeshSource ThreeParts()
+{
+    NavMeshSource source;
+    source.BeginPart("floor");
+    AddFloor(source, -8.0f, 8.0f, -8.0f, 8.0f);
+    source.BeginPart("crate");
+    source.AddBox({4.0f, 1.0f, 4.0f}, {1.0f, 1.0f, 1.0f});
+    source.BeginPart("steps");
+    const Vec3 steps[4] = {{-4, 0.2f, -4}, {-4, 0.2f, -2}, {-2, 0.2f, -2}, {-2, 0.2f, -4}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    source.AddMesh(steps, indices);
+    source.AddBox({-3.0f, 0.1f, -3.0f}, {1.0f, 0.1f, 1.0f});
+    return source;
+}
+
+TEST(NavMeshBuildTest, AProblemInOnePartIsNamedWithTheIndicesOfThatPart)
+{
+    ASSERT_NE(NavMesh::Build(ThreeParts(), NavMeshSettings{}, nullptr), nullptr);
+    struct Case
+    {
+        const char* name;
+        void (*breakIt)(NavMeshSource&);
+        int part;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"a vertex of the steps",
+         [](NavMeshSource& s) { s.vertices[4 + 1].x = std::numeric_limits<float>::infinity(); }, 2,
+         "vertex 1 is not finite"},
+        {"an index of the steps", [](NavMeshSource& s) { s.indices[6 + 2] = 4 + 9; }, 2,
+         "index 9 at 2 is outside the 4 vertices"},
+        {"the steps lose an index", [](NavMeshSource& s) { s.indices.pop_back(); }, 2,
+         "the index count 5 is not a multiple of 3"},
+        {"the crate, its only box", [](NavMeshSource& s) { s.solidBoxes[0].halfExtents.y = 0.0f; }, 1,
+         "its solid box needs a finite center, half extents > 0 and a non-zero rotation"},
+        {"the steps' box, after its mesh", [](NavMeshSource& s) { s.solidBoxes[1].center.z = std::nanf(""); },
+         2, "its solid box needs a finite center, half extents > 0 and a non-zero rotation"},
+        {"a second box in the crate's part, flat",
+         [](NavMeshSource& s)
+         {
+             s.solidBoxes.insert(s.solidBoxes.begin() + 1, NavSolidBox{{}, {1, 0, 1}, {}});
+             ++s.parts[2].firstBox;
+         },
+         1, "solid box 1 needs a finite center, half extents > 0 and a non-zero rotation"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshSource source = ThreeParts();
+        c.breakIt(source);
+        NavMeshBuildError failure;
+        EXPECT_EQ(NavMesh::Build(source, NavMeshSettings{}, failure), nullptr);
+        EXPECT_EQ(failure.kind, NavMeshBuildError::Kind::Source);
+        EXPECT_EQ(failure.part, c.part);
+        EXPECT_EQ(failure.what, c.what);
+        std::string message;
+        EXPECT_EQ(NavMesh::Build(source, NavMeshSettings{}, &message), nullptr);
+        EXPECT_EQ(message,
+                  "nav mesh build: " + source.parts[static_cast<std::size_t>(c.part)].name + ": " + c.what);
+    }
+}
+
+TEST(NavMeshBuildTest, AProblemOfTheWholeSourceNamesNoPart)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(NavMeshSource&, NavMeshSettings&);
+        NavMeshBuildError::Kind kind;
+        const char* mentions;
+    };
+    using Kind = NavMeshBuildError::Kind;
+    const Case cases[] = {
+        {"all of it a speck",
+         [](NavMeshSource& s, NavMeshSettings&)
+         {
+             s = {};
+             s.BeginPart("pebble");
+             s.AddBox({}, {0.05f, 0.05f, 0.05f});
+         },
+         Kind::NoGround, "no extent along x or z: all of it is less than one cell (cellSize 0.25) across"},
+        {"floors facing down",
+         [](NavMeshSource& s, NavMeshSettings&)
+         {
+             for (std::size_t i = 0; i < 6; i += 3)
+                 std::swap(s.indices[i + 1], s.indices[i + 2]);
+             s.solidBoxes.clear();
+             s.indices.resize(6);
+         },
+         Kind::NoGround, "nothing is walkable"},
+        // Cell counts this far out overflow an int: still too large, not "no extent".
+        {"a crate far away",
+         [](NavMeshSource& s, NavMeshSettings&) {
+             s.AddBox({1e30f, 0, 0}, Vec3::One());
+         },
+         Kind::Limits, "the limit is 4096"},
+        {"a fine grid", [](NavMeshSource&, NavMeshSettings& settings) { settings.cellSize = 0.002f; },
+         Kind::Limits, "raise cellSize"},
+        {"a bad setting", [](NavMeshSource&, NavMeshSettings& settings) { settings.maxClimb = -1.0f; },
+         Kind::Settings, "maxClimb"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshSource source = ThreeParts();
+        NavMeshSettings settings;
+        c.change(source, settings);
+        NavMeshBuildError failure;
+        EXPECT_EQ(NavMesh::Build(source, settings, failure), nullptr);
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.part, -1);
+        EXPECT_NE(failure.what.find(c.mentions), std::string::npos) << failure.what;
+    }
+}
+
+TEST(NavMeshBuildTest, VerticesNoTriangleUsesPlayNoPart)
+{
+    // Neither a broken one nor a far one: the level would not build if they counted.
+    NavMeshSource source = ThreeParts();
+    source.vertices.push_back({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    source.vertices.push_back({1e30f, 0, 0});
+    std::string error;
+    const std::unique_ptr<NavMesh> mesh = NavMesh::Build(source, NavMeshSettings{}, &error);
+    ASSERT_NE(mesh, nullptr) << error;
+    EXPECT_LT(mesh->GetBoundsMax().x, 8.5f);
 }
 
 TEST(NavMeshBuildTest, MirroredMeshKeepsItsWalkableSide)

@@ -1,4 +1,5 @@
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
 #include "platform/scripting/Actor.h"
 #include "platform/scripting/Navigation.h"
 
@@ -76,6 +77,66 @@ TEST_F(ActorMotion, FailsAtOnceWhenNoPathExists)
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(actor.IsMoving());
     EXPECT_EQ(body.GetPosition(), Vec3(0, 0, -8));
+}
+
+TEST_F(ActorMotion, AFailedMoveSaysWhyInTheTrace)
+{
+    BuildNavigation();
+    std::vector<TraceEntry> failures;
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+        if (e.event == "EventMoveFail") failures.push_back(e);
+    });
+    struct Case
+    {
+        const char* name;
+        Vec3 from;
+        Vec3 to;
+        MoveFailure failure;
+        const char* reason;
+    };
+    // In this order, so that a good order after a failed one is seen to clear the failure.
+    const Case cases[] = {
+        {"to the island", {0, 0, -8}, {35, 0, 0}, MoveFailure::NoPath, "no path"},
+        {"into the box", {0, 0, -8}, {0, 0, 0}, MoveFailure::DestinationOffMesh,
+         "destination off the navigation mesh"},
+        {"across the floor", {0, 0, -8}, {6, 0, 6}, MoveFailure::None, ""},
+        {"from inside the box", {0, 0, 0}, {0, 0, -8}, MoveFailure::StartOffMesh,
+         "start off the navigation mesh"},
+        {"from high above the floor", {0, 5, -8}, {6, 0, 6}, MoveFailure::StartOffMesh,
+         "start off the navigation mesh"},
+        {"past the edge of the floor", {0, 0, -8}, {0, 0, -14}, MoveFailure::DestinationOffMesh,
+         "destination off the navigation mesh"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        body.SetPosition(c.from);
+        MoveResult result = MoveResult::None;
+        bool done = false;
+        runtime.GetRoutines().Start(Walk(actor, c.to, 0.1f, &result, &done));
+        EXPECT_EQ(actor.GetLastFailure(), c.failure);
+        EXPECT_STREQ(MoveFailureText(c.failure), c.reason);
+        if (c.failure == MoveFailure::None)
+        {
+            EXPECT_TRUE(actor.IsMoving());
+            EXPECT_TRUE(failures.empty());
+            actor.StopMoving();
+            runtime.Advance(0.02); // lets the walk end while `result` and `done` still exist
+            EXPECT_TRUE(done);
+            continue;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_EQ(result, MoveResult::NoPath);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].object, "Walker");
+        // The destination first, as it always was, then the reason.
+        const std::vector<std::pair<std::string, TraceValue>> fields = {{"x", double(c.to.x)},
+                                                                          {"y", double(c.to.y)},
+                                                                          {"z", double(c.to.z)},
+                                                                          {"reason", std::string(c.reason)}};
+        EXPECT_EQ(failures[0].fields, fields);
+    }
 }
 
 TEST_F(ActorMotion, WithoutANavMeshWalksStraightAndANewOrderCancelsTheOld)
