@@ -133,6 +133,21 @@ private:
     std::vector<std::string> m_Path;
 };
 
+// "line 3, column 14: " for a byte offset into the text; empty when the offset is not in it.
+std::string PlaceInText(std::string_view text, std::size_t offset)
+{
+    if (offset >= text.size()) return {};
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n')
+        {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) + ": ";
+}
+
 // Extends the pointer of a reading for as long as it lives.
 class PathScope
 {
@@ -210,6 +225,17 @@ private:
             const std::string marker = "parse error at ";
             const std::size_t at = what.find(marker);
             return Context(m_Root).Fail(at != std::string::npos ? what.substr(at + marker.size()) : what);
+        }
+        catch (const LevelJson::out_of_range& e)
+        {
+            // "[json.exception.out_of_range.406] number overflow parsing '1e400'": beyond a double.
+            const std::string what = e.what();
+            const std::size_t open = what.find('\'');
+            const std::size_t close = what.rfind('\'');
+            if (open == std::string::npos || close <= open) return Context(m_Root).Fail(what);
+            const std::string number = what.substr(open + 1, close - open - 1);
+            return Context(m_Root).Fail(PlaceInText(text, text.find(number)) + "the number " + number +
+                                        " is too large to hold (beyond about 1.8e308)");
         }
         DuplicateKeyFinder duplicates;
         LevelJson::sax_parse(text.begin(), text.end(), &duplicates, nlohmann::detail::input_format_t::json, true, true);
@@ -321,7 +347,7 @@ private:
         // A whole number too large for an integer is still a layer number, only out of range.
         if (context.Value().is_number_float())
             if (const double d = context.Value().get<double>(); !std::isfinite(d) || (d == std::floor(d) && std::fabs(d) > 1e18))
-                return context.Fail("layer " + FormatNumber(d) + range);
+                return context.Fail("layer " + ShortestNumber(d) + range);
         long long value = 0;
         if (!ReadInteger(context, std::numeric_limits<long long>::min(),
                          std::numeric_limits<long long>::max(), "a layer number", value))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 namespace vigil
@@ -281,6 +282,13 @@ std::string ReadContext::Describe(const LevelJson& value)
     default:
         return "an unreadable value";
     }
+}
+
+std::string ShortestNumber(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 std::string ClosestName(std::string_view name, const std::vector<std::string>& candidates)

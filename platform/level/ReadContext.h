@@ -117,6 +117,9 @@ bool ReadNumbers(ReadContext& context, std::size_t minCount, std::size_t maxCoun
 // A variable's value: a number, true or false, a string or [x, y, z].
 bool ReadVariableValue(ReadContext& context, VariableValue& out);
 
+// The shortest text that reads back as `value`: "1e+39" rather than all of its digits.
+std::string ShortestNumber(double value);
+
 // The candidate a designer most likely meant by `name` (the same but for case, or a couple of
 // letters off), or empty when none is close.
 std::string ClosestName(std::string_view name, const std::vector<std::string>& candidates);

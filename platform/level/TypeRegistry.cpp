@@ -51,7 +51,7 @@ bool ReadFloat(ReadContext& context, void* field)
     if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
     if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return context.Fail("expected a number within the range of a 32-bit float (about -3.4e38 to 3.4e38), found " +
-                            FormatNumber(value));
+                            ShortestNumber(value));
     *static_cast<float*>(field) = static_cast<float>(value);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/app/Log.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
+#include "platform/level/ReadContext.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 
@@ -78,6 +79,32 @@ TEST_F(PerceptionLevel, BadPerceptionSettingsNameTheirPlace)
         error.clear();
         EXPECT_FALSE(Load(c.objects));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+TEST_F(PerceptionLevel, NodesNestedBeyondTheLimitAreRefusedWhereTheLimitIsPassed)
+{
+    // Each source asks for the evidence last noticed by the perception the next one gives.
+    const auto nested = [](int depth) {
+        std::string source = R"("@self")";
+        for (int i = 0; i < depth; ++i)
+            source = R"({"type": "GetSceneObjectLastEvidence", "m_Perception": )" + source + "}";
+        return R"({"name": "Guard", "components": [{"type": "ScriptTrigger", "m_Instructions": [
+            {"type": "InstructionSetActive", "m_Object": )" + source + "}]}]}";
+    };
+    // The instruction and 63 sources inside it: at the limit, and read.
+    ASSERT_TRUE(Load(nested(MAX_NODE_DEPTH - 1))) << error;
+    for (const int depth : {MAX_NODE_DEPTH, 5000})
+    {
+        SCOPED_TRACE(depth);
+        Runtime fresh{1};
+        const std::string text = R"({"navigation": {"enabled": false}, "objects": [)" + nested(depth) + "]}";
+        EXPECT_FALSE(LoadLevelText(fresh, text, "deep.json", registry, &error));
+        std::string place = "/objects/0/components/0/m_Instructions/0/m_Object";
+        for (int i = 1; i < MAX_NODE_DEPTH; ++i)
+            place += "/m_Perception";
+        EXPECT_EQ(error, "deep.json: " + place +
+                             ": nodes are nested more than 64 deep here (sources, instructions and conditions inside one another)");
     }
 }
 

@@ -194,6 +194,30 @@ std::vector<BrokenLevel> Cases()
     Add(all, GuardWith(R"({"type": "LocalNameVariables", "m_Variables": {"post": {"x": 1}}})"),
         "bad.json: /objects/0/components/0/m_Variables/post: expected a number, true or false, a string "
         "or [x, y, z], found an object");
+
+    // Numbers beyond what their field holds: a float's range, or a double's (the parser's infinity).
+    Add(all, R"({"objects": [{"name": "Far", "position": [1e39, 0, 0]}]})",
+        "bad.json: /objects/0/position/0: expected a number within the range of a 32-bit float (about -3.4e38 "
+        "to 3.4e38), found 1e+39");
+    Add(all, R"({"objects": [{"name": "Huge", "scale": [1, -4e38, 1]}]})",
+        "bad.json: /objects/0/scale/1: expected a number within the range of a 32-bit float (about -3.4e38 "
+        "to 3.4e38), found -4e+38");
+    Add(all, GuardWith(R"({"type": "BoxCollider", "m_Size": [1, 1, 1e400]})"),
+        "bad.json: line 1, column 88: the number 1e400 is too large to hold (beyond about 1.8e308)");
+    Add(all, "{\"globals\": {\n  \"alarm\": -1e999}}",
+        "bad.json: line 2, column 12: the number -1e999 is too large to hold (beyond about 1.8e308)");
+    Add(all, R"({"objects": [{"name": "A", "layer": 1e300}]})", "bad.json: /objects/0/layer: layer 1e+300 is out of range (0 to 31)");
+    Add(all, R"({"objects": [{"name": "A", "layer": 32}]})", "bad.json: /objects/0/layer: layer 32 is out of range (0 to 31)");
+
+    // Two objects saved under one id: one's state would be lost at the next save.
+    Add(all, R"({"objects": [{"name": "CrateA", "components": [{"type": "Remember", "m_SaveId": "crate"}]},
+                             {"name": "CrateB", "components": [{"type": "BoxCollider"}, {"type": "Remember", "m_SaveId": "crate"}]}]})",
+        "bad.json: /objects/1/components/1: \"CrateB\" is saved under \"crate\", as is \"CrateA\" "
+        "(/objects/0/components/0); each Remember needs a save id of its own, or one state would overwrite the other's");
+    Add(all, R"({"objects": [{"name": "Door", "components": [{"type": "Remember"}]},
+                             {"name": "Gate", "components": [{"type": "Remember", "m_SaveId": "Door"}]}]})",
+        "bad.json: /objects/1/components/0: \"Gate\" is saved under \"Door\", as is \"Door\" "
+        "(/objects/0/components/0); each Remember needs a save id of its own, or one state would overwrite the other's");
     return all;
 }
 

@@ -35,11 +35,12 @@ TEST_F(LevelNavigationTest, AColliderThatBreaksTheBuildIsNamedWhereTheFileHoldsI
         std::string text;
         std::string message;
     };
-    // 1e39 is beyond float: read as infinity.
+    // A level file refuses numbers beyond a float, so what is not finite comes from scales that
+    // multiply finite numbers past the largest float.
     const Case cases[] = {
         {"a mesh vertex out of range, after another component",
-         FloorAnd(R"({"name": "Ramp", "components": [{"type": "MoveMarker"}, {"type": "MeshCollider",
-             "m_Vertices": [[0, 0, 0], [0, 0, 1], [1e39, 0, 1], [1, 0, 0]], "m_Indices": [0, 1, 2, 0, 2, 3]}]})"),
+         FloorAnd(R"({"name": "Ramp", "scale": [10, 1, 1], "components": [{"type": "MoveMarker"}, {"type": "MeshCollider",
+             "m_Vertices": [[0, 0, 0], [0, 0, 1], [3e38, 0, 1], [0.1, 0, 0]], "m_Indices": [0, 1, 2, 0, 2, 3]}]})"),
          "nav.json: /objects/1/components/1: the MeshCollider of \"Ramp\" cannot be part of the navigation "
          "mesh: vertex 2 is not finite" +
              hint},
@@ -51,8 +52,8 @@ TEST_F(LevelNavigationTest, AColliderThatBreaksTheBuildIsNamedWhereTheFileHoldsI
          "mesh: vertex 0 is not finite" +
              hint},
         {"a box too large for a float",
-         FloorAnd(R"({"name": "Wall"}, {"name": "Crate", "position": [3, 0.5, 3], "components": [
-             {"type": "BoxCollider", "m_Size": [1e39, 1, 1]}]})"),
+         FloorAnd(R"({"name": "Wall"}, {"name": "Crate", "position": [3, 0.5, 3], "scale": [10, 1, 1], "components": [
+             {"type": "BoxCollider", "m_Size": [3e38, 1, 1]}]})"),
          "nav.json: /objects/2/components/0: the BoxCollider of \"Crate\" cannot be part of the navigation "
          "mesh: its solid box needs a finite center, half extents > 0 and a non-zero rotation" +
              hint},
@@ -116,10 +117,10 @@ TEST_F(LevelNavigationTest, AProblemOfTheWholeLevelSaysSoAndWhatToCheck)
 
 TEST_F(LevelNavigationTest, AMeshColliderSkipsWhatNoGoodTriangleUses)
 {
-    // Vertex 4 is beyond float and far out, but no triangle names it; the last triangle names a vertex
-    // that does not exist. The physics world skips both too, so the level loads.
-    ASSERT_TRUE(Load(R"({"objects": [{"name": "Floor", "components": [{"type": "MeshCollider",
-        "m_Vertices": [[-10, 0, -10], [-10, 0, 10], [10, 0, 10], [10, 0, -10], [1e39, 0, 0]],
+    // Vertex 4 is far out (beyond float once scaled), but no triangle names it; the last triangle names
+    // a vertex that does not exist. The physics world skips both too, so the level loads.
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Floor", "scale": [2, 1, 1], "components": [{"type": "MeshCollider",
+        "m_Vertices": [[-5, 0, -10], [-5, 0, 10], [5, 0, 10], [5, 0, -10], [3e38, 0, 0]],
         "m_Indices": [0, 1, 2, 0, 2, 3, 0, 9, 1]}]}]})"))
         << error;
     const NavMesh* mesh = runtime.Service<Navigation>().GetMesh();
