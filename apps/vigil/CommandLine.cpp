@@ -55,8 +55,13 @@ std::string HelpText()
            "                end of the run); the chart always covers the whole run\n"
            "  --help        show this text\n"
            "\n"
+           "The trace and the picture are written to a temporary file beside each (FILE.tmp-...) and\n"
+           "renamed over FILE only when the run has succeeded, so a failed or interrupted run leaves an\n"
+           "earlier FILE as it was. A device or pipe (/dev/stdout, a FIFO) is written to directly. An\n"
+           "output that is the level file itself, or the same file as the other output, is refused.\n"
+           "\n"
            "Exit status: 0 on success, 2 on a bad level file, bad options or an output file that cannot\n"
-           "be written (the message names the file and the place inside it).\n";
+           "be written (the message names the file and the place inside it, or the system's reason).\n";
 }
 
 std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error)
@@ -136,6 +141,11 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
             const std::string* v = value("--trace");
             if (v == nullptr)
                 return std::nullopt;
+            if (v->empty())
+            {
+                *error = "--trace expects a file name";
+                return std::nullopt;
+            }
             run.tracePath = *v;
         }
         else if (a == "--picture")

@@ -1,6 +1,10 @@
 #pragma once
 // The drawing layer of the run pictures: a cairo context with the few moves they need (colours,
-// lines, shapes, text), and a placer that keeps map labels from covering one another.
+// lines, shapes, text), and a placer that keeps map labels from covering one another. Shapes are cut
+// to the view (PictureClip.h) before cairo sees them, so any size or position draws quickly; shapes
+// that are not finite are left out.
+#include "apps/vigil/PictureClip.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -24,7 +28,11 @@ struct Box
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
     bool Inside(const Box& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+    bool Finite() const { return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1); }
 };
+
+// Pixels the view reaches beyond what is seen: more than half the widest line and its smoothing.
+inline constexpr double VIEW_MARGIN = 8.0;
 
 struct Rgb
 {
@@ -40,8 +48,23 @@ inline Rgb FromHex(unsigned hex)
 class Painter
 {
 public:
-    explicit Painter(cairo_t* cr) : m_Cr(cr) {}
+    // The view starts as the whole surface.
+    explicit Painter(cairo_t* cr) : m_Cr(cr)
+    {
+        Box all;
+        cairo_clip_extents(cr, &all.x0, &all.y0, &all.x1, &all.y1);
+        SetView(all);
+    }
     cairo_t* Cr() const { return m_Cr; }
+
+    // What can be seen of the page from now on; shapes are cut to it (grown by VIEW_MARGIN).
+    void SetView(Box visible)
+    {
+        m_Visible = visible;
+        m_View = {visible.x0 - VIEW_MARGIN, visible.y0 - VIEW_MARGIN, visible.x1 + VIEW_MARGIN, visible.y1 + VIEW_MARGIN};
+    }
+    Box Visible() const { return m_Visible; }
+    const clip::View& View() const { return m_View; }
 
     void Color(unsigned hex, double alpha = 1.0)
     {
@@ -55,11 +78,56 @@ public:
         cairo_set_dash(m_Cr, d, 2, 0.0);
     }
     void NoDash() { cairo_set_dash(m_Cr, nullptr, 0, 0.0); }
-    void Rect(double x, double y, double w, double h) { cairo_rectangle(m_Cr, x, y, w, h); }
-    void Circle(double x, double y, double r)
+    void Rect(double x, double y, double w, double h)
     {
-        cairo_new_sub_path(m_Cr);
-        cairo_arc(m_Cr, x, y, r, 0.0, 2.0 * std::numbers::pi);
+        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))
+            cairo_rectangle(m_Cr, x, y, w, h);
+    }
+    // Adds the circle (or what stands in for it near the view) to the path; false when none of it
+    // is near the view.
+    bool Circle(double x, double y, double r)
+    {
+        return AddRound(clip::FitRound(m_View, {x, y}, r, 0.0, 0.0, true), x, y, 0.0, 0.0, true);
+    }
+    // A closed wedge from the centre, between cairo angles a0 and a1 (radians, a1 > a0).
+    bool Sector(double x, double y, double r, double a0, double a1)
+    {
+        return AddRound(clip::FitRound(m_View, {x, y}, r, a0, a1, false), x, y, a0, a1, false);
+    }
+    // A closed polygon, cut to the view.
+    bool Polygon(const std::vector<clip::Point>& points)
+    {
+        const std::vector<clip::Point> inside = clip::ClipPolygon(m_View, points);
+        for (std::size_t i = 0; i < inside.size(); ++i)
+        {
+            if (i == 0)
+                cairo_move_to(m_Cr, inside[i].x, inside[i].y);
+            else
+                cairo_line_to(m_Cr, inside[i].x, inside[i].y);
+        }
+        if (!inside.empty())
+            cairo_close_path(m_Cr);
+        return !inside.empty();
+    }
+    // An open line through the points, cut to the view.
+    void Polyline(const std::vector<clip::Point>& points)
+    {
+        bool drawing = false;
+        clip::Point end; // where the path stands while drawing
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        {
+            clip::Point a = points[i], b = points[i + 1];
+            if (!clip::ClipSegment(m_View, a, b))
+            {
+                drawing = false;
+                continue;
+            }
+            if (!drawing || a.x != end.x || a.y != end.y)
+                cairo_move_to(m_Cr, a.x, a.y);
+            cairo_line_to(m_Cr, b.x, b.y);
+            drawing = true;
+            end = b;
+        }
     }
     void FillRect(double x, double y, double w, double h, unsigned hex, double alpha = 1.0)
     {
@@ -69,8 +137,12 @@ public:
     }
     void Line(double x0, double y0, double x1, double y1)
     {
-        cairo_move_to(m_Cr, x0, y0);
-        cairo_line_to(m_Cr, x1, y1);
+        clip::Point a{x0, y0}, b{x1, y1};
+        if (clip::ClipSegment(m_View, a, b))
+        {
+            cairo_move_to(m_Cr, a.x, a.y);
+            cairo_line_to(m_Cr, b.x, b.y);
+        }
         cairo_stroke(m_Cr);
     }
     // Fills with one colour and outlines with another.
@@ -98,6 +170,8 @@ public:
     // Text with its baseline at y; `halo` outlines it in white so it reads over anything.
     void Text(double x, double y, const std::string& text, unsigned hex, bool halo = false)
     {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
         if (halo)
         {
             cairo_move_to(m_Cr, x, y);
@@ -120,8 +194,33 @@ public:
     double FontSize() const { return m_FontSize; }
 
 private:
+    bool AddRound(const clip::Round& round, double x, double y, double a0, double a1, bool full)
+    {
+        switch (round.kind)
+        {
+        case clip::Round::Kind::Nothing:
+            return false;
+        case clip::Round::Kind::Arc:
+            if (full)
+                cairo_new_sub_path(m_Cr);
+            else
+                cairo_move_to(m_Cr, x, y);
+            cairo_arc(m_Cr, x, y, round.radius, full ? 0.0 : a0, full ? 2.0 * std::numbers::pi : a1);
+            if (!full)
+                cairo_close_path(m_Cr);
+            return true;
+        case clip::Round::Kind::Polygons:
+            for (const std::vector<clip::Point>& polygon : round.polygons)
+                Polygon(polygon);
+            return true;
+        }
+        return false;
+    }
+
     cairo_t* m_Cr;
     double m_FontSize = 12.0;
+    Box m_Visible;
+    clip::View m_View;
 };
 
 // Names on the map, placed greedily so that none covers another or a marker.
@@ -130,12 +229,18 @@ class LabelPlacer
 public:
     explicit LabelPlacer(Box area) : m_Area(area) {}
 
-    void Reserve(Box box) { m_Taken.push_back(box); }
+    void Reserve(Box box)
+    {
+        if (box.Finite())
+            m_Taken.push_back(box);
+    }
 
     // Tries positions around a point marker of `clearance` pixels; a `mandatory` label goes to the
     // first position inside the map when none is free.
     void PlaceAround(Painter& p, const std::string& text, double x, double y, double clearance, bool mandatory)
     {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
         const double w = p.TextWidth(text), h = LABEL_FONT + 3.0;
         std::vector<Box> candidates;
         for (double ring : {0.0, 12.0, 26.0})

@@ -73,7 +73,8 @@ struct PictureColors
 // others take turns from a palette in the order the record lists them.
 unsigned TargetColor(const RunRecord& record, const std::string& name);
 
-// Draws the record and writes it to `path`; returns "" on success, else what went wrong.
+// Draws the record and writes it to `path` (through a temporary file, so a failure leaves an
+// earlier file there whole); returns "" on success, else what went wrong.
 std::string WritePicture(const RunRecord& record, const std::string& path);
 // The same into memory.
 std::string EncodePicture(const RunRecord& record, std::vector<unsigned char>& png);

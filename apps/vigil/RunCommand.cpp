@@ -1,5 +1,6 @@
 #include "apps/vigil/RunCommand.h"
 
+#include "apps/vigil/OutputFile.h"
 #include "apps/vigil/PictureRenderer.h"
 #include "apps/vigil/RunRecorder.h"
 #include "apps/vigil/TimelineFilter.h"
@@ -14,8 +15,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <fstream>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace vigil::cli
@@ -54,92 +57,113 @@ private:
     Clock::time_point m_Start;
     Clock::time_point m_Last{};
 };
+
+// Refuses a level that is a folder and outputs that would overwrite the level or each other, before
+// any file is opened; returns the message, or "" when all is well.
+std::string CheckFiles(const RunOptions& options)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.level, ec))
+        return options.level + ": is a directory, not a level file";
+    struct Output
+    {
+        const char* option;
+        const std::string& path;
+    };
+    const Output outputs[] = {{"--trace", options.tracePath}, {"--picture", options.picturePath}};
+    for (const Output& o : outputs)
+        if (!o.path.empty() && SameFile(o.path, options.level))
+            return std::string(o.option) + " '" + o.path + "' is the level file itself; the run would overwrite it";
+    if (!options.tracePath.empty() && !options.picturePath.empty() && SameFile(options.tracePath, options.picturePath))
+        return "--trace '" + options.tracePath + "' and --picture '" + options.picturePath +
+               "' are the same file; give each its own";
+    return {};
+}
 } // namespace
 
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
              RunRecord* record)
 {
-    // Declared before the runtime: the trace listener writes into them until the runtime is gone.
-    std::ofstream traceFile;
-    if (!options.tracePath.empty())
+    if (const std::string problem = CheckFiles(options); !problem.empty())
     {
-        traceFile.open(options.tracePath, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!traceFile)
-        {
-            err << "vigil: cannot write the trace file '" << options.tracePath << "'\n";
-            return 2;
-        }
+        err << "vigil: " << problem << '\n';
+        return 2;
     }
+    const auto fail = [&err](const OutputFile& file) {
+        err << "vigil: " << file.Error() << '\n';
+        return 2;
+    };
 
-    // A picture that cannot be written fails now rather than after a long run.
+    // Both are opened now, so that an output that cannot be written fails before a long run. They are
+    // declared before the runtime: the trace listener writes into its file until the runtime is gone.
+    // Whatever way this returns before the end, neither target is touched.
+    std::optional<OutputFile> traceFile, pictureFile;
+    if (!options.tracePath.empty() && !traceFile.emplace("the trace file", options.tracePath).Open())
+        return fail(*traceFile);
+    if (!options.picturePath.empty() && !pictureFile.emplace("the picture", options.picturePath).Open())
+        return fail(*pictureFile);
     std::unique_ptr<RunRecorder> recorder;
-    if (!options.picturePath.empty())
-    {
-        if (!std::ofstream(options.picturePath, std::ios::out | std::ios::trunc | std::ios::binary))
-        {
-            err << "vigil: cannot write the picture '" << options.picturePath << "'\n";
-            return 2;
-        }
+    if (pictureFile)
         recorder = std::make_unique<RunRecorder>(std::filesystem::path(options.level).filename().string(), options.pictureAt);
-    }
 
     std::size_t eventCount = 0;
-    Runtime runtime(options.seed);
-    runtime.BeginPlay();
-    Trace& trace = runtime.Service<Trace>();
     TimelineFilter timeline(options.showAll);
-    trace.EventRecord.Add([&](const TraceEntry& entry) {
+    std::string line;
+    // Destroyed before the trace is finished: taking the scene down may report events too.
+    std::optional<Runtime> runtime(std::in_place, options.seed);
+    runtime->BeginPlay();
+    runtime->Service<Trace>().EventRecord.Add([&](const TraceEntry& entry) {
         ++eventCount;
         if (!options.quiet)
             timeline.Offer(entry, out);
-        if (traceFile.is_open())
-            traceFile << FormatJsonLine(entry) << '\n';
+        if (traceFile)
+        {
+            line = FormatJsonLine(entry);
+            line += '\n';
+            traceFile->Write(line);
+        }
         if (recorder)
             recorder->Offer(entry);
     });
 
     std::string error;
-    if (!LoadLevel(runtime, options.level, registry, &error))
+    if (!LoadLevel(*runtime, options.level, registry, &error))
     {
         err << "vigil: " << error << '\n';
         return 2;
     }
 
     if (recorder)
-        recorder->Start(runtime);
+        recorder->Start(*runtime);
 
     const double frame = 1.0 / options.fps;
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
     {
         Progress progress(options.seconds);
-        for (long long i = 0; i < frames; ++i)
+        // A trace that can no longer be written ends the run: the rest would be lost anyway.
+        for (long long i = 0; i < frames && !(traceFile && traceFile->Failed()); ++i)
         {
-            runtime.Advance(frame);
+            runtime->Advance(frame);
             if (!options.quiet)
-                timeline.EndFrame(runtime.GetTime().GetTime(), out);
+                timeline.EndFrame(runtime->GetTime().GetTime(), out);
             if (recorder)
-                recorder->EndFrame(runtime);
+                recorder->EndFrame(*runtime);
             if ((i & 63) == 0)
                 progress.Update(static_cast<double>(i) * frame);
         }
     }
-    out.flush();
-    if (traceFile.is_open())
-    {
-        traceFile.flush();
-        if (!traceFile)
-        {
-            err << "vigil: writing the trace file '" << options.tracePath << "' failed\n";
-            return 2;
-        }
-    }
     char summary[256];
     std::snprintf(summary, sizeof summary, "simulated %.2f s in %lld frames at %.0f fps: %zu events\n",
-                  runtime.GetTime().GetTime(), frames, options.fps, eventCount);
+                  runtime->GetTime().GetTime(), frames, options.fps, eventCount);
+    if (recorder)
+        recorder->Finish(*runtime);
+    runtime.reset();
+    out.flush();
+    if (traceFile && !traceFile->Finish())
+        return fail(*traceFile);
     err << summary;
     if (recorder)
     {
-        recorder->Finish(runtime);
         const RunRecord& drawn = recorder->Record();
         if (!recorder->ReachedMoment())
         {
@@ -148,16 +172,28 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
                           drawn.map.time, options.pictureAt);
             err << summary;
         }
-        const std::string error = WritePicture(drawn, options.picturePath);
-        if (!error.empty())
+        std::vector<unsigned char> png;
+        if (const std::string problem = EncodePicture(drawn, png); !problem.empty())
         {
-            err << "vigil: " << error << '\n';
+            err << "vigil: " << problem << '\n';
             return 2;
         }
-        std::snprintf(summary, sizeof summary, "picture: %s (the map at %.2f s)\n", options.picturePath.c_str(), drawn.map.time);
+        pictureFile->Write({reinterpret_cast<const char*>(png.data()), png.size()});
+        if (!pictureFile->Finish())
+            return fail(*pictureFile);
+    }
+    // Both are complete and on disk: only the renames are left.
+    if (traceFile && !traceFile->Commit())
+        return fail(*traceFile);
+    if (pictureFile)
+    {
+        if (!pictureFile->Commit())
+            return fail(*pictureFile);
+        std::snprintf(summary, sizeof summary, "picture: %s (the map at %.2f s)\n", options.picturePath.c_str(),
+                      recorder->Record().map.time);
         err << summary;
         if (record != nullptr)
-            *record = drawn;
+            *record = recorder->Record();
     }
     return 0;
 }

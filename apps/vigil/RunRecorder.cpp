@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -41,13 +42,29 @@ constexpr int CONE_SEGMENTS = 64;
 // Times within this of the map's moment count as having reached it (frame lengths add up inexactly).
 constexpr double TIME_SLACK = 1e-9;
 
+// Settings beyond the range of a float become infinite rather than undefined; NaN stays NaN.
+float ToFloat(double v)
+{
+    if (v > std::numeric_limits<float>::max())
+        return INFINITY;
+    if (v < -std::numeric_limits<float>::max())
+        return -INFINITY;
+    return static_cast<float>(v);
+}
+
+// A light's reach is drawn no farther than this (world units), wider than any level: a cone of
+// infinite range has no far cap to draw.
+constexpr float MAX_REACH = 1e6f;
+
 PlanPoint Plan(Vec3 v) { return {v.x, v.z}; }
 
 float Cross(PlanPoint o, PlanPoint a, PlanPoint b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
 
-// The convex hull, counter-clockwise in (x, z); fewer than three distinct points come back as they are.
+// The convex hull, counter-clockwise in (x, z); fewer than three distinct points come back as they
+// are. Points that are not finite (a shape of infinite size) are left out: they cannot be sorted.
 std::vector<PlanPoint> ConvexHull(std::vector<PlanPoint> points)
 {
+    std::erase_if(points, [](PlanPoint p) { return !std::isfinite(p.x) || !std::isfinite(p.z); });
     std::sort(points.begin(), points.end(),
               [](PlanPoint a, PlanPoint b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
     points.erase(std::unique(points.begin(), points.end(),
@@ -261,6 +278,17 @@ PlanPoint Facing(Vec3 forward)
     return len > 1e-4f ? PlanPoint{forward.x / len, forward.z / len} : PlanPoint{};
 }
 
+// A length in twentieths of a unit, for telling repeated noises apart; sizes too large for a long
+// (or not finite) all share the largest.
+long Twentieths(float v)
+{
+    constexpr double LIMIT = 1e15;
+    const double scaled = v * 20.0f; // in float, as the noises were first told apart
+    if (std::isnan(scaled))
+        return std::numeric_limits<long>::min();
+    return std::lround(std::clamp(scaled, -LIMIT, LIMIT));
+}
+
 void AddSample(AwarenessSeries& series, double time, float level)
 {
     auto& s = series.samples;
@@ -284,9 +312,9 @@ void RunRecorder::Offer(const TraceEntry& entry)
     {
         PlanNoise noise;
         noise.tag = FieldText(entry, "tag");
-        noise.position = {static_cast<float>(FieldNumber(entry, "x")), static_cast<float>(FieldNumber(entry, "z"))};
-        noise.radius = static_cast<float>(FieldNumber(entry, "radius"));
-        noise.intensity = static_cast<float>(FieldNumber(entry, "intensity"));
+        noise.position = {ToFloat(FieldNumber(entry, "x")), ToFloat(FieldNumber(entry, "z"))};
+        noise.radius = ToFloat(FieldNumber(entry, "radius"));
+        noise.intensity = ToFloat(FieldNumber(entry, "intensity"));
         noise.time = entry.time;
         m_Noises.push_back(std::move(noise));
         return;
@@ -480,7 +508,8 @@ void RunRecorder::Snapshot(Runtime& runtime)
         const Luminance* luminance = object.GetComponent<Luminance>();
         plan.forSenses = luminance != nullptr && luminance->IsActiveAndEnabled();
         if (light->Type() == LightType::Spot && light->Range() > 0.0f)
-            plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), light->Range(), light->SpotAngle(), ground);
+            plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), std::min(light->Range(), MAX_REACH),
+                                   light->SpotAngle(), ground);
         map.lights.push_back(std::move(plan));
     }
 
@@ -495,7 +524,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
     {
         PlanEvidence plan{piece->GetObject().GetName(), Plan(piece->GetObject().GetPosition()), piece->IsTampered(), 0.0f};
         if (plan.tampered && piece->SensorHear())
-            plan.noiseRadius = std::max(static_cast<float>(piece->m_NoiseRadius.Get(ScriptArgs(piece->GetObject()))), 0.0f);
+            plan.noiseRadius = std::max(ToFloat(piece->m_NoiseRadius.Get(ScriptArgs(piece->GetObject()))), 0.0f);
         map.evidence.push_back(std::move(plan));
     }
 
@@ -529,8 +558,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
             continue;
         if (noise.time < map.time - MapSnapshot::NOISE_WINDOW)
             break;
-        const auto key = std::make_tuple(noise.tag, std::lround(noise.position.x * 20.0f), std::lround(noise.position.z * 20.0f),
-                                         std::lround(noise.radius * 20.0f));
+        const auto key = std::make_tuple(noise.tag, Twentieths(noise.position.x), Twentieths(noise.position.z), Twentieths(noise.radius));
         if (newest.emplace(key, i).second)
             map.noises.push_back(noise);
     }
@@ -559,7 +587,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
         if (see != nullptr && see->Active)
         {
             const ScriptArgs& args = perception->Args();
-            const auto read = [&](const NumberSource& source) { return static_cast<float>(source.Get(args)); };
+            const auto read = [&](const NumberSource& source) { return ToFloat(source.Get(args)); };
             const Vec3 forward = see->OpticsRotation() * Vec3::Forward();
             plan.hasSight = true;
             plan.sight.eye = Plan(see->OpticsPosition());

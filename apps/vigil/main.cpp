@@ -1,5 +1,6 @@
 // vigil: simulate a level headless and print what happened.
 #include "apps/vigil/CommandLine.h"
+#include "apps/vigil/OutputFile.h"
 #include "apps/vigil/RunCommand.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     case cli::Command::Run:
         break;
     }
+    cli::RemoveTemporaryFilesOnSignals();
     TypeRegistry registry;
     RegisterPlatformTypes(registry);
     RegisterPerceptionTypes(registry);

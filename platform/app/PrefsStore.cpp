@@ -4,6 +4,7 @@
 #include "platform/app/AtomicFile.h"
 #include "platform/app/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -33,11 +34,53 @@ std::string ErrnoText(int error)
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
+// Length of the well-formed UTF-8 sequence starting at text[at]; 0 when the bytes there are not one.
+std::size_t Utf8Length(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
+        high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf; // nothing beyond U+10FFFF
+    }
+    else
+        return 0;
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(at + k) & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
+void AppendHexEscape(std::string& out, unsigned char byte)
+{
+    out += "\\x";
+    out += HEX_DIGITS[byte >> 4];
+    out += HEX_DIGITS[byte & 0xf];
+}
+
 void AppendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char c : text)
+    for (std::size_t at = 0; at < text.size(); ++at)
     {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
         switch (c)
         {
@@ -58,16 +101,18 @@ void AppendQuoted(std::string& out, std::string_view text)
             break;
         default:
             if (byte < 0x20 || byte == 0x7f)
+                AppendHexEscape(out, byte);
+            else if (byte < 0x80)
+                out += c;
+            else if (const std::size_t length = Utf8Length(text, at); length > 0)
             {
-                out += "\\x";
-                out += HEX_DIGITS[byte >> 4];
-                out += HEX_DIGITS[byte & 0xf];
+                // Well-formed UTF-8 passes through, so it stays readable; other bytes are escaped,
+                // so the file is always UTF-8.
+                out.append(text.substr(at, length));
+                at += length - 1;
             }
             else
-            {
-                // Bytes from 0x80 up pass through, so UTF-8 stays readable in the file.
-                out += c;
-            }
+                AppendHexEscape(out, byte);
         }
     }
     out += '"';
@@ -77,9 +122,17 @@ void AppendQuoted(std::string& out, std::string_view text)
 std::string Excerpt(std::string_view text)
 {
     constexpr std::size_t MAX_BYTES = 40;
+    std::size_t cut = std::min(text.size(), MAX_BYTES);
+    // Cut before a character rather than inside one (a UTF-8 character is at most 4 bytes).
+    for (int back = 0; back < 3 && cut > 0 && cut < text.size(); ++back)
+    {
+        if ((static_cast<unsigned char>(text[cut]) & 0xc0) != 0x80)
+            break;
+        --cut;
+    }
     std::string out;
-    AppendQuoted(out, text.substr(0, MAX_BYTES));
-    if (text.size() > MAX_BYTES)
+    AppendQuoted(out, text.substr(0, cut));
+    if (text.size() > cut)
         out += "...";
     return out;
 }
@@ -153,15 +206,27 @@ std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& pos, s
     return "unterminated quoted text";
 }
 
+enum class NumberRead
+{
+    Ok,
+    Malformed,
+    // Well-formed but beyond what the type holds.
+    OutOfRange
+};
+
 template <typename T>
-bool ReadNumber(std::string_view text, T& out)
+NumberRead ReadNumber(std::string_view text, T& out)
 {
     if (text.empty())
-        return false;
+        return NumberRead::Malformed;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, out);
-    return ec == std::errc() && end == last;
+    if (end != last)
+        return NumberRead::Malformed;
+    if (ec == std::errc::result_out_of_range)
+        return NumberRead::OutOfRange;
+    return ec == std::errc() ? NumberRead::Ok : NumberRead::Malformed;
 }
 
 void AppendFloat(std::string& out, float value)
@@ -203,14 +268,25 @@ std::optional<ParseError> ParseEntry(std::string_view line, std::size_t lineNumb
     if (tag == "i")
     {
         std::int32_t number = 0;
-        if (!ReadNumber(rest, number))
+        const NumberRead read = ReadNumber(rest, number);
+        if (read == NumberRead::OutOfRange)
+            return ParseError{lineNumber,
+                              "bad integer " + Excerpt(rest) +
+                                  " (beyond the range of a 32-bit integer, -2147483648 to 2147483647)"};
+        if (read != NumberRead::Ok)
             return ParseError{lineNumber, "bad integer " + Excerpt(rest)};
         value = number;
     }
     else if (tag == "f")
     {
         float number = 0.0f;
-        if (!ReadNumber(rest, number))
+        const NumberRead read = ReadNumber(rest, number);
+        // Too large, or so small that it would read as 0.
+        if (read == NumberRead::OutOfRange)
+            return ParseError{lineNumber, "bad float " + Excerpt(rest) +
+                                              " (beyond the range of a 32-bit float: 0, or 1.4e-45 to "
+                                              "3.4028235e38 in size)"};
+        if (read != NumberRead::Ok)
             return ParseError{lineNumber, "bad float " + Excerpt(rest)};
         value = number;
     }
@@ -223,8 +299,9 @@ std::optional<ParseError> ParseEntry(std::string_view line, std::size_t lineNumb
             return ParseError{lineNumber, "bad line (characters after the text)"};
         value = std::move(text);
     }
-    if (!values.emplace(std::move(key), std::move(value)).second)
-        return ParseError{lineNumber, "duplicate key"};
+    if (values.find(key) != values.end())
+        return ParseError{lineNumber, "duplicate key " + Excerpt(key)};
+    values.emplace(std::move(key), std::move(value));
     return std::nullopt;
 }
 
@@ -259,7 +336,7 @@ std::optional<ParseError> Parse(std::string_view content, Map& values)
             std::size_t count = 0;
             const std::string_view number =
                 line.size() > END_TAG.size() ? line.substr(END_TAG.size() + 1) : "";
-            if (!ReadNumber(number, count))
+            if (ReadNumber(number, count) != NumberRead::Ok)
                 return ParseError{lineNumber, "bad entry count " + Excerpt(number)};
             if (count != values.size())
                 return ParseError{lineNumber, "entry count " + std::to_string(count) + " but " +

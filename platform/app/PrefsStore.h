@@ -2,7 +2,8 @@
 // Persistent key/value store of 32-bit integers, floats and texts, kept in one text file.
 //
 // A key holds one value of one type: setting it with another type replaces it, reading it as another
-// type gives the fallback. Keys and texts are arbitrary bytes (normally UTF-8), escaped in the file.
+// type gives the fallback. Keys and texts are arbitrary bytes (normally UTF-8), escaped in the file;
+// bytes that are not well-formed UTF-8 are written as \xNN, so the file is always UTF-8.
 //
 // File (UTF-8, '\n' line ends, keys sorted bytewise):
 //     vigil-prefs 1
@@ -10,7 +11,8 @@
 //     s "name" "Ada \"the\" spy\n"
 //     f "volume" 0.75
 //     end 3
-// Floats are the shortest decimal that reads back to the same value (exact; NaN keeps only its sign).
+// Floats are the shortest decimal that reads back to the same value (exact; NaN keeps only its sign);
+// a number beyond its type's range (such as 1e39 for a float) makes the file corrupt.
 // The trailing entry count makes a truncated file detectable.
 //
 // Loading happens at construction: a missing file is an empty store; an unreadable or corrupt one is

@@ -3,6 +3,11 @@
 // memories; each memory takes a token (a small record of fields) from the object when saving and
 // applies it back when loading. The save file is JSON: for each save id, each memory's token under
 // the memory's type title. Saving replaces the file atomically (write aside, flush, rename).
+//
+// Numbers in the file are finite and fit the field they are read into: a 32-bit int, or a float
+// within ±3.4028235e38 (rounded to the nearest float). A file holding any other number, a repeated
+// key, a "version" other than 1 or anything else malformed is refused whole, so a file that loads
+// saves back and loads again to the same token values. A state holding NaN or infinity is not saved.
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
@@ -10,7 +15,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vigil
@@ -18,8 +25,8 @@ namespace vigil
 
 class Runtime;
 
-// A snapshot taken by a memory. Its fields (bool, numbers, text, Vec3, lists of texts or numbers)
-// are what the save file stores.
+// A snapshot taken by a memory. Its fields (bool, int, float, double, text, Vec3, lists of texts or
+// of doubles) are what the save file stores; fields of other types are neither saved nor loaded.
 class SaveToken : public Describable
 {
 };
@@ -48,6 +55,8 @@ public:
     }
 };
 
+// The rotation passes through the object's quaternion on the way back to degrees, so it comes back
+// equal only to within float rounding; the position of an object without a parent comes back exact.
 class MemoryTransform : public Cloneable<MemoryTransform, SaveMemory>
 {
 public:
@@ -78,12 +87,18 @@ public:
     explicit SaveSystem(Runtime& runtime) : m_Runtime(runtime) {}
 
     // Takes the tokens of every Remember in the scene (active ones and inactive ones alike) into the
-    // file. Returns false with one log line when the file cannot be written; an earlier file survives.
+    // file. Returns false with one log line when the file cannot be written, or when a token holds
+    // NaN or infinity (the line names the object, the memory and the field); an earlier file survives.
     bool Save(const std::filesystem::path& file);
     // Applies the tokens of the file back to the objects with matching save ids. Objects without an
-    // entry keep their state. A missing, unreadable or malformed file is reported in one log line and
-    // nothing is applied.
+    // entry keep their state. A missing, unreadable or malformed file is reported in one log line
+    // that says where in the file and what is wrong, and nothing is applied.
     bool Load(const std::filesystem::path& file);
+
+    // Save and Load without the file: SaveText gives the text Save would write (nullopt after its one
+    // log line), LoadText applies a text already read. `fileLabel` names the text in log lines.
+    std::optional<std::string> SaveText(std::string_view fileLabel);
+    bool LoadText(std::string_view text, std::string_view fileLabel);
 
 private:
     void CollectRemembers(std::vector<Remember*>& out) const;

@@ -8,6 +8,7 @@
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
+#include "VigilProcess.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -284,6 +285,99 @@ TEST_F(Pictures, TheDemoShowsItsStoryAtTwentySeconds)
         EXPECT_GE(n.time, record.map.time - MapSnapshot::NOISE_WINDOW - 1e-9);
 }
 
+// A guard facing +x who sees without end, and a noise heard everywhere: radii of 1e308 (infinite
+// once they are floats). Cairo alone would never finish such a picture.
+constexpr const char* BOUNDLESS = R"({
+    "objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [20, 1, 20]}]},
+        {"name": "Player", "tag": "Player", "position": [0, 0, 8], "components": [
+            {"type": "Actor", "m_IsPlayer": true},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionPerceptionEmitNoise", "m_Tag": "Boom", "m_Intensity": 0.9, "m_Radius": 1e308}]}]},
+        {"name": "Guard", "position": [0, 0, 0], "rotation": [0, 90, 0], "components": [
+            {"type": "Perception", "m_Sensors": [
+                {"type": "SensorSee", "m_PrimaryRadius": 1e308, "m_PrimaryAngle": 90, "m_PeripheralRadius": 1e308, "m_PeripheralAngle": 0},
+                {"type": "SensorHear"}]}]}
+    ]
+})";
+
+TEST_F(Pictures, BoundlessRadiiDrawAtOnceAndShowWhatReachesTheMap)
+{
+    // In the process for the record and its layout, then through the binary, which must draw the same.
+    const RunRecord record = Run(BOUNDLESS, 2, -1, "inside");
+    ASSERT_EQ(record.map.noises.size(), 1u);
+    EXPECT_FALSE(std::isfinite(record.map.noises[0].radius));
+    ASSERT_EQ(record.map.perceptions.size(), 1u);
+    EXPECT_FALSE(std::isfinite(record.map.perceptions[0].sight.primaryRadius));
+    const test::VigilResult r = test::RunVigil({"run", "yard.json", "--seconds", "2", "--quiet", "--picture", "binary.png"}, folder, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(test::ReadFile(Png("binary")) == test::ReadFile(Png("inside")));
+
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("binary"));
+    ASSERT_TRUE(image.Ok());
+    ASSERT_EQ(image.Height(), layout.height);
+    const auto at = [&](double x, double z) { return image.At(layout.MapX(x), layout.MapY(z)); };
+    const Rgb floor = FromHex(PictureColors::FLOOR);
+    EXPECT_TRUE(Near(at(0, 0), FromHex(PictureColors::STAGE[0]))) << "the guard: " << Show(at(0, 0));
+    struct Case
+    {
+        const char* what;
+        double x, z;
+        bool seen;
+    };
+    const Case points[] = {
+        {"in front, at the floor's edge", 9.5, 0, true},
+        {"in front, off to the side", 9.5, 8, true},
+        {"beyond the floor, in the map's corner", 11, -10.5, true},
+        {"behind", -6, 0, false},
+        {"beside, outside the 90 degrees", 3, -6, false},
+    };
+    for (const Case& c : points)
+    {
+        SCOPED_TRACE(c.what);
+        const Rgb p = at(c.x, c.z);
+        if (c.seen)
+            EXPECT_FALSE(Near(p, floor, 2) || Near(p, FromHex(PictureColors::MAP_BACKGROUND), 2)) << Show(p);
+        else
+            EXPECT_TRUE(Near(p, floor, 0)) << "neither the vision nor a noise ring: " << Show(p);
+    }
+}
+
+// Every other kind of reach made boundless: a point light, a spot light, a din, a sounding piece of
+// evidence and a sphere, each of radius or range 1e308.
+constexpr const char* BOUNDLESS_REACHES = R"({
+    "objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [20, 1, 20]}]},
+        {"name": "Ball", "position": [-6, 1, 6], "components": [{"type": "SphereCollider", "m_Radius": 1e308, "m_IsTrigger": true}]},
+        {"name": "Lamp", "position": [-6, 3, -6], "components": [
+            {"type": "LightSource", "m_Type": "Point", "m_Range": 1e308}, {"type": "Luminance"}]},
+        {"name": "Spot", "position": [6, 4, -6], "rotation": [60, 0, 0], "components": [
+            {"type": "LightSource", "m_Type": "Spot", "m_Range": 1e308, "m_SpotAngle": 60}]},
+        {"name": "Hum", "position": [6, 0, 6], "components": [{"type": "Din", "m_Radius": 1e308, "m_Level": 0.1}]},
+        {"name": "Safe", "position": [0, 1, 6], "components": [
+            {"type": "Evidence", "m_Tag": "safe", "m_StartTampered": true, "m_NoiseRadius": 1e308}]},
+        {"name": "Guard", "position": [0, 0, 0], "components": [{"type": "Perception", "m_Sensors": [{"type": "SensorHear"}]}]}
+    ]
+})";
+
+TEST_F(Pictures, BoundlessLightsDinsEvidenceAndShapesDrawAtOnce)
+{
+    const RunRecord record = Run(BOUNDLESS_REACHES, 1, -1, "inside");
+    const test::VigilResult r = test::RunVigil({"run", "yard.json", "--seconds", "1", "--quiet", "--picture", "binary.png"}, folder, folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("binary"));
+    ASSERT_TRUE(image.Ok());
+    ASSERT_EQ(image.Height(), layout.height);
+    const auto at = [&](double x, double z) { return image.At(layout.MapX(x), layout.MapY(z)); };
+    EXPECT_TRUE(Near(at(0, 6), FromHex(PictureColors::EVIDENCE_TAMPERED))) << Show(at(0, 6));
+    EXPECT_TRUE(Near(at(0, 0), FromHex(PictureColors::STAGE[0]))) << Show(at(0, 0));
+    // The lamp's light, the din and the ball reach over all the floor: none of it keeps its own colour.
+    for (PlanPoint p : {PlanPoint{-9, -9}, PlanPoint{9, 9}, PlanPoint{3, -3}})
+        EXPECT_FALSE(Near(at(p.x, p.z), FromHex(PictureColors::FLOOR), 2)) << p.x << ", " << p.z << ": " << Show(at(p.x, p.z));
+}
+
 TEST_F(Pictures, RecordingTheMapLeavesTheRandomGeneratorAsItWas)
 {
     // Vision settings drawn at random: the map reads them, the simulation must not notice.
@@ -314,7 +408,7 @@ TEST_F(Pictures, APictureThatCannotBeWrittenFailsBeforeTheRun)
     options.picturePath = (folder / "no-such-folder" / "p.png").string();
     std::ostringstream out, err;
     EXPECT_EQ(RunLevel(options, registry, out, err), 2);
-    EXPECT_EQ(err.str(), "vigil: cannot write the picture '" + options.picturePath + "'\n");
+    EXPECT_EQ(err.str(), "vigil: cannot write the picture '" + options.picturePath + "': No such file or directory\n");
 
     // Drawing straight to a bad place reports it too.
     RunRecord record;

@@ -63,6 +63,10 @@ TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
         EXPECT_FALSE(ParseCommandLine(Split(c.line), &error));
         EXPECT_EQ(error, c.message);
     }
+    // An empty value cannot come from Split.
+    error.clear();
+    EXPECT_FALSE(ParseCommandLine({"run", "a.json", "--trace", ""}, &error));
+    EXPECT_EQ(error, "--trace expects a file name");
     EXPECT_NE(HelpText().find("--trace FILE"), std::string::npos);
 }
 

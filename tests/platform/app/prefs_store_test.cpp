@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace vigil
@@ -30,6 +31,20 @@ void WriteFile(const fs::path& path, std::string_view content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// Whether `text` is well-formed UTF-8, as an independent reader judges it.
+bool IsUtf8(const std::string& text)
+{
+    try
+    {
+        (void)nlohmann::json(text).dump();
+        return true;
+    }
+    catch (const nlohmann::json::type_error&)
+    {
+        return false;
+    }
 }
 
 // A temp folder, a prefs path inside it and a log that records.
@@ -217,6 +232,7 @@ void ExpectRejected(const fs::path& path, std::string_view content, std::string_
         EXPECT_EQ(entry.level, LogLevel::Warning);
         EXPECT_NE(entry.text.find(path.string()), std::string::npos) << entry.text;
         EXPECT_NE(entry.text.find(fragment), std::string::npos) << entry.text;
+        EXPECT_TRUE(IsUtf8(entry.text)) << entry.text;
         EXPECT_FALSE(fs::exists(path));
         fs::path aside = path;
         aside += ".corrupt";
@@ -258,7 +274,7 @@ TEST_F(PrefsFixture, CorruptFilesAreReportedMovedAsideAndStartEmpty)
         {"short hex escape", "vigil-prefs 1\ns \"a\" \"\\x4\"\nend 1\n", "line 2: bad text"},
         {"raw tab in text", "vigil-prefs 1\ns \"a\" \"x\ty\"\nend 1\n", "line 2: bad text"},
         {"text then junk", "vigil-prefs 1\ns \"a\" \"x\" y\nend 1\n", "line 2:"},
-        {"duplicate key", "vigil-prefs 1\ni \"a\" 1\nf \"a\" 2\nend 2\n", "line 3: duplicate key"},
+        {"duplicate key", "vigil-prefs 1\ni \"a\" 1\nf \"a\" 2\nend 2\n", "line 3: duplicate key \"a\""},
         {"blank line", "vigil-prefs 1\n\nend 0\n", "line 2:"},
         // Control characters from the file are escaped in the log line.
         {"windows line ends", "vigil-prefs 1\r\nend 0\r\n", "line 1: unsupported version \"1\\r\""},
@@ -273,6 +289,191 @@ TEST_F(PrefsFixture, CorruptFilesAreReportedMovedAsideAndStartEmpty)
         SCOPED_TRACE(c.name);
         ExpectRejected(path, c.content, c.fragment);
     }
+}
+
+TEST_F(PrefsFixture, NumbersBeyondTheirTypeAreRejectedSayingSo)
+{
+    struct Case
+    {
+        char tag;
+        const char* number;
+    };
+    const Case cases[] = {
+        {'f', "1e39"},
+        {'f', "3.4028236e38"},
+        {'f', "-1e999"},
+        {'f', "1e-50"},
+        {'i', "2147483648"},
+        {'i', "-2147483649"},
+        {'i', "99999999999999999999999999"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        const std::string content =
+            std::string("vigil-prefs 1\ni \"keep\" 1\n") + c.tag + " \"a\" " + c.number + "\nend 2\n";
+        const std::string fragment =
+            c.tag == 'f'
+                ? std::string("line 3: bad float \"") + c.number +
+                      "\" (beyond the range of a 32-bit float: 0, or 1.4e-45 to 3.4028235e38 in size)"
+                : std::string("line 3: bad integer \"") + c.number +
+                      "\" (beyond the range of a 32-bit integer, -2147483648 to 2147483647)";
+        ExpectRejected(path, content, fragment);
+    }
+}
+
+TEST_F(PrefsFixture, NumbersAtTheEdgesOfTheirTypeLoadAndSaveBackTheSame)
+{
+    struct Case
+    {
+        const char* line;
+        std::uint32_t floatBits; // for "f" lines
+        std::int32_t integer;    // for "i" lines
+    };
+    const Case cases[] = {
+        {"f \"a\" 3.4028235e38", std::bit_cast<std::uint32_t>(std::numeric_limits<float>::max()), 0},
+        // Rounds down to the largest float rather than up to infinity.
+        {"f \"a\" -3.40282356e38", std::bit_cast<std::uint32_t>(std::numeric_limits<float>::lowest()), 0},
+        {"f \"a\" 1e-45", std::bit_cast<std::uint32_t>(std::numeric_limits<float>::denorm_min()), 0},
+        {"f \"a\" -0", std::bit_cast<std::uint32_t>(-0.0f), 0},
+        {"f \"a\" infinity", std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()), 0},
+        {"f \"a\" -inf", std::bit_cast<std::uint32_t>(-std::numeric_limits<float>::infinity()), 0},
+        {"i \"a\" -2147483648", 0, std::numeric_limits<std::int32_t>::min()},
+        {"i \"a\" 2147483647", 0, std::numeric_limits<std::int32_t>::max()},
+        {"i \"a\" -0", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        WriteFile(path, std::string("vigil-prefs 1\n") + c.line + "\nend 1\n");
+        std::string saved;
+        {
+            PrefsStore store(path, log);
+            ASSERT_TRUE(sink.Entries().empty()) << sink.Entries()[0].text;
+            if (c.line[0] == 'f')
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(store.GetFloat("a", 7.0f)), c.floatBits);
+            else
+                EXPECT_EQ(store.GetInt("a", 7), c.integer);
+            ASSERT_TRUE(store.Save());
+            saved = ReadFile(path);
+        }
+        PrefsStore again(path, log);
+        if (c.line[0] == 'f')
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(again.GetFloat("a", 7.0f)), c.floatBits);
+        else
+            EXPECT_EQ(again.GetInt("a", 7), c.integer);
+        ASSERT_TRUE(again.Save());
+        EXPECT_EQ(ReadFile(path), saved);
+        EXPECT_TRUE(sink.Entries().empty());
+    }
+}
+
+TEST_F(PrefsFixture, BytesThatAreNotUtf8AreEscapedSoTheFileIsUtf8)
+{
+    // A lone lead byte, a stray continuation, an overlong '/', a surrogate, beyond U+10FFFF, a
+    // character cut short at the end, and bytes that never appear in UTF-8.
+    const std::string broken[] = {
+        "a\xc3(", "\x80", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf0\x9f\x8e", "\xff\xfe",
+    };
+    {
+        PrefsStore store(path, log);
+        for (std::size_t k = 0; k < std::size(broken); ++k)
+        {
+            store.SetString(broken[k], "value " + broken[k]);
+            store.SetInt("key " + std::to_string(k), static_cast<std::int32_t>(k));
+        }
+        store.SetString("fine", "\xc3\xbc \xf0\x9f\x8e\xae");
+        ASSERT_TRUE(store.Save());
+    }
+    const std::string text = ReadFile(path);
+    EXPECT_TRUE(IsUtf8(text)) << text;
+    EXPECT_NE(text.find("\"a\\xc3(\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"\\xff\\xfe\""), std::string::npos) << text;
+    // Well-formed characters stay readable.
+    EXPECT_NE(text.find("\"\xc3\xbc \xf0\x9f\x8e\xae\""), std::string::npos) << text;
+
+    PrefsStore loaded(path, log);
+    EXPECT_TRUE(sink.Entries().empty());
+    for (const std::string& key : broken)
+    {
+        SCOPED_TRACE(testing::PrintToString(key));
+        EXPECT_EQ(loaded.GetString(key, "missing"), "value " + key);
+    }
+    EXPECT_EQ(loaded.GetString("fine"), "\xc3\xbc \xf0\x9f\x8e\xae");
+
+    // A file written before these bytes were escaped still reads.
+    WriteFile(path, "vigil-prefs 1\ns \"raw\" \"\xff\"\nend 1\n");
+    PrefsStore old(path, log);
+    EXPECT_EQ(old.GetString("raw"), "\xff");
+    EXPECT_TRUE(sink.Entries().empty());
+}
+
+TEST_F(PrefsFixture, ALogLineAboutABinaryFileIsUtf8)
+{
+    struct Case
+    {
+        std::string content;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"vigil-prefs 1\n\xff\xfe \"k\" 1\nend 1\n", "line 2: unknown type tag \"\\xff\\xfe\""},
+        {"vigil-prefs \xc3\n", "line 1: unsupported version \"\\xc3\""},
+        // The excerpt is cut at 40 bytes, which falls inside the two bytes of the ü.
+        {"vigil-prefs 1\ni \"k\" " + std::string(39, '1') +
+             "\xc3\xbc"
+             "1\nend 1\n",
+         "line 2: bad integer \"1111"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.content));
+        ExpectRejected(path, c.content, c.fragment);
+    }
+}
+
+TEST_F(PrefsFixture, LongValuesRoundTripAndAnOversizedFileIsMovedAside)
+{
+    std::string longText;
+    for (int k = 0; k < 4096; ++k)
+        for (int byte = 0; byte < 256; ++byte)
+            longText += static_cast<char>(byte);
+    const std::string longKey(64 * 1024, 'k');
+    {
+        PrefsStore store(path, log);
+        store.SetString(longKey, longText);
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        PrefsStore loaded(path, log);
+        EXPECT_TRUE(sink.Entries().empty());
+        EXPECT_TRUE(loaded.GetString(longKey) == longText);
+    }
+    fs::path aside = path;
+    aside += ".corrupt";
+
+    // A bad value of a megabyte is quoted only by its first bytes.
+    const std::string bad = "vigil-prefs 1\ni \"k\" " + std::string(1024 * 1024, '9') + "\nend 1\n";
+    WriteFile(path, bad);
+    {
+        const PrefsStore store(path, log);
+        ASSERT_EQ(sink.Entries().size(), 1u);
+        EXPECT_TRUE(sink.Contains("line 2: bad integer \"999")) << sink.Entries()[0].text;
+        EXPECT_LT(sink.Entries()[0].text.size(), 400u);
+        EXPECT_TRUE(ReadFile(aside) == bad);
+        fs::remove(aside);
+    }
+
+    // One byte over the limit is refused before it is read, and kept aside whole.
+    WriteFile(path, "vigil-prefs 1\n");
+    fs::resize_file(path, PrefsStore::MAX_FILE_BYTES + 1);
+    sink.Clear();
+    PrefsStore store(path, log);
+    EXPECT_EQ(store.KeyCount(), 0u);
+    ASSERT_EQ(sink.Entries().size(), 1u);
+    EXPECT_TRUE(sink.Contains(path.string() + ": too large (" +
+                              std::to_string(PrefsStore::MAX_FILE_BYTES + 1) + " bytes)"))
+        << sink.Entries()[0].text;
+    EXPECT_EQ(fs::file_size(aside), PrefsStore::MAX_FILE_BYTES + 1);
 }
 
 TEST_F(PrefsFixture, EveryTruncationOfASavedFileIsDetected)
