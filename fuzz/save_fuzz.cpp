@@ -1,15 +1,20 @@
 // Any bytes as a save file of a small level: loading applies all of it or nothing, and what loads
-// saves, loads into a fresh copy of the level and saves again to the same bytes.
+// saves and loads into a fresh copy of the level as the same state. Texts and positions come back
+// exactly; a rotation, kept as Euler angles, comes back as the same rotation within float rounding.
 #include "fuzz/FuzzSupport.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
+#include "platform/math/Quat.h"
 #include "platform/scripting/SaveSystem.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -50,43 +55,83 @@ struct Level
         if (!vigil::LoadLevelText(runtime, LEVEL, "save-fuzz.json", Registry(), &error))
             std::abort();
     }
-    bool Load(const std::filesystem::path& file) { return vigil::SaveSystem(runtime).Load(file); }
-    bool Save(const std::filesystem::path& file) { return vigil::SaveSystem(runtime).Save(file); }
+    vigil::SaveSystem& Saves() { return runtime.Service<vigil::SaveSystem>(); }
+    std::string Save()
+    {
+        std::optional<std::string> text = Saves().SaveText("fuzz");
+        if (!text)
+            std::abort(); // the level's own state always saves
+        return *text;
+    }
 };
+
+using Json = nlohmann::json;
+
+bool SameVec3(const Json& a, const Json& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a[i].get<float>() != b[i].get<float>())
+            return false;
+    return true;
+}
+
+bool SameRotation(const Json& a, const Json& b)
+{
+    const vigil::Quat qa = vigil::Quat::Euler(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
+    const vigil::Quat qb = vigil::Quat::Euler(b[0].get<float>(), b[1].get<float>(), b[2].get<float>());
+    return std::fabs(vigil::Quat::Dot(qa, qb)) > 1.0f - 1e-4f;
+}
+
+// Both texts are saves of the fuzz level: the same entries, transforms alike, other tokens equal.
+bool SameState(const std::string& first, const std::string& second)
+{
+    const Json a = Json::parse(first);
+    const Json b = Json::parse(second);
+    if (a.size() != b.size() || a["objects"].size() != b["objects"].size())
+        return false;
+    for (auto entry = a["objects"].begin(); entry != a["objects"].end(); ++entry)
+    {
+        if (!b["objects"].contains(entry.key()))
+            return false;
+        const Json& other = b["objects"][entry.key()];
+        for (auto token = entry->begin(); token != entry->end(); ++token)
+        {
+            if (!other.contains(token.key()))
+                return false;
+            const Json& mine = *token;
+            const Json& theirs = other[token.key()];
+            if (token.key() != "Transform")
+            {
+                if (mine != theirs)
+                    return false;
+                continue;
+            }
+            if (!SameVec3(mine["m_Position"], theirs["m_Position"]) || !SameRotation(mine["m_Rotation"], theirs["m_Rotation"]))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = vigil::fuzz::ScratchFolder() / "save";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    const fs::path input = folder / "input.json";
-    vigil::fuzz::WriteFile(input, std::string_view(reinterpret_cast<const char*>(data), size));
-
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     Level first;
-    const fs::path before = folder / "before.json";
-    if (!first.Save(before))
-        std::abort();
-    if (!first.Load(input))
+    const std::string before = first.Save();
+    if (!first.Saves().LoadText(input, "fuzz"))
     {
-        // Nothing of a refused file is applied.
-        const fs::path after = folder / "after.json";
-        if (!first.Save(after) || vigil::fuzz::ReadFile(after) != vigil::fuzz::ReadFile(before))
-            std::abort();
+        if (first.Save() != before)
+            std::abort(); // something of a refused file was applied
         return 0;
     }
-    const fs::path saved = folder / "saved.json";
-    if (!first.Save(saved))
-        std::abort();
+    const std::string saved = first.Save();
 
     Level second;
-    if (!second.Load(saved))
-        std::abort();
-    const fs::path again = folder / "again.json";
-    if (!second.Save(again) || vigil::fuzz::ReadFile(again) != vigil::fuzz::ReadFile(saved))
+    if (!second.Saves().LoadText(saved, "fuzz"))
+        std::abort(); // what the save system wrote, it reads
+    if (!SameState(saved, second.Save()))
         std::abort();
     return 0;
 }

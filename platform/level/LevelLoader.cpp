@@ -1,5 +1,6 @@
 #include "platform/level/LevelLoader.h"
 
+#include "platform/level/LevelJsonParser.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/StaticGeometry.h"
 #include "platform/nav/NavMesh.h"
@@ -16,7 +17,6 @@
 #include <limits>
 #include <sstream>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace vigil
@@ -54,98 +54,6 @@ constexpr NavigationField NAVIGATION_FIELDS[] = {
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Finds the first key that appears twice in one JSON object (the parser itself would silently keep
-// one of them), with the pointer of the object. A pass of its own over the text: a parse callback
-// would make the parser rescan each array at every element's end, which is quadratic in the number
-// of objects.
-class DuplicateKeyFinder final : public nlohmann::json_sax<LevelJson>
-{
-public:
-    bool null() override { return Element(); }
-    bool boolean(bool) override { return Element(); }
-    bool number_integer(number_integer_t) override { return Element(); }
-    bool number_unsigned(number_unsigned_t) override { return Element(); }
-    bool number_float(number_float_t, const string_t&) override { return Element(); }
-    bool string(string_t&) override { return Element(); }
-    bool binary(binary_t&) override { return Element(); }
-    bool start_object(std::size_t) override
-    {
-        Element();
-        m_Frames.push_back({true, 0, {}, {}});
-        return true;
-    }
-    bool end_object() override { return Pop(); }
-    bool start_array(std::size_t) override
-    {
-        Element();
-        m_Frames.push_back({false, 0, {}, {}});
-        return true;
-    }
-    bool end_array() override { return Pop(); }
-    bool key(string_t& key) override
-    {
-        Frame& frame = m_Frames.back();
-        if (!frame.keys.insert(key).second)
-        {
-            m_Found = true;
-            m_Key = key;
-            for (std::size_t i = 0; i + 1 < m_Frames.size(); ++i)
-                m_Path.push_back(m_Frames[i].object ? m_Frames[i].key : std::to_string(m_Frames[i].next - 1));
-            return false; // the first is enough
-        }
-        frame.key = key;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
-    {
-        return false; // the syntax was checked by the parse before this pass
-    }
-
-    bool Found() const { return m_Found; }
-    const std::string& Key() const { return m_Key; }
-    const std::vector<std::string>& Path() const { return m_Path; }
-
-private:
-    struct Frame
-    {
-        bool object;
-        std::size_t next; // arrays: elements seen so far
-        std::string key;  // objects: the member being read
-        std::unordered_set<std::string> keys;
-    };
-
-    bool Element()
-    {
-        if (!m_Frames.empty() && !m_Frames.back().object) ++m_Frames.back().next;
-        return true;
-    }
-    bool Pop()
-    {
-        m_Frames.pop_back();
-        return true;
-    }
-
-    std::vector<Frame> m_Frames;
-    bool m_Found = false;
-    std::string m_Key;
-    std::vector<std::string> m_Path;
-};
-
-// "line 3, column 14: " for a byte offset into the text; empty when the offset is not in it.
-std::string PlaceInText(std::string_view text, std::size_t offset)
-{
-    if (offset >= text.size()) return {};
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n')
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) + ": ";
 }
 
 // Extends the pointer of a reading for as long as it lives.
@@ -214,37 +122,10 @@ private:
 
     bool Parse(std::string_view text)
     {
-        try
-        {
-            m_Root = LevelJson::parse(text.begin(), text.end(), nullptr, true, true);
-        }
-        catch (const LevelJson::parse_error& e)
-        {
-            // "[json.exception.parse_error.101] parse error at line 3, column 2: syntax error while ..."
-            const std::string what = e.what();
-            const std::string marker = "parse error at ";
-            const std::size_t at = what.find(marker);
-            return Context(m_Root).Fail(at != std::string::npos ? what.substr(at + marker.size()) : what);
-        }
-        catch (const LevelJson::out_of_range& e)
-        {
-            // "[json.exception.out_of_range.406] number overflow parsing '1e400'": beyond a double.
-            const std::string what = e.what();
-            const std::size_t open = what.find('\'');
-            const std::size_t close = what.rfind('\'');
-            if (open == std::string::npos || close <= open) return Context(m_Root).Fail(what);
-            const std::string number = what.substr(open + 1, close - open - 1);
-            return Context(m_Root).Fail(PlaceInText(text, text.find(number)) + "the number " + number +
-                                        " is too large to hold (beyond about 1.8e308)");
-        }
-        DuplicateKeyFinder duplicates;
-        LevelJson::sax_parse(text.begin(), text.end(), &duplicates, nlohmann::detail::input_format_t::json, true, true);
-        if (duplicates.Found())
-        {
-            m_State.path = duplicates.Path();
-            return Context(m_Root).Fail("the key \"" + duplicates.Key() + "\" appears twice");
-        }
-        return true;
+        LevelJsonProblem problem;
+        if (ParseLevelJson(text, m_Root, problem)) return true;
+        m_State.path = std::move(problem.path);
+        return Context(m_Root).Fail(problem.message);
     }
 
     bool CheckTopLevel()

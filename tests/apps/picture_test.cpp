@@ -344,17 +344,18 @@ TEST_F(Pictures, BoundlessRadiiDrawAtOnceAndShowWhatReachesTheMap)
     }
 }
 
-// Every other kind of reach made boundless: a point light, a spot light, a din, a sounding piece of
-// evidence and a sphere, each of radius or range 1e308.
+// Every other kind of reach made boundless: a point light, a spot light, a din and a sounding piece
+// of evidence, each of radius or range 1e308 (or 3e38, about the largest float, where the setting is
+// a float, which a level file cannot exceed). Huge colliders are left to the clipping tests: a level
+// file cannot make one infinite, and a finite one covers what this test looks at.
 constexpr const char* BOUNDLESS_REACHES = R"({
     "objects": [
         {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [20, 1, 20]}]},
-        {"name": "Ball", "position": [-6, 1, 6], "components": [{"type": "SphereCollider", "m_Radius": 1e308, "m_IsTrigger": true}]},
         {"name": "Lamp", "position": [-6, 3, -6], "components": [
-            {"type": "LightSource", "m_Type": "Point", "m_Range": 1e308}, {"type": "Luminance"}]},
+            {"type": "LightSource", "m_Type": "Point", "m_Range": 3e38}, {"type": "Luminance"}]},
         {"name": "Spot", "position": [6, 4, -6], "rotation": [60, 0, 0], "components": [
-            {"type": "LightSource", "m_Type": "Spot", "m_Range": 1e308, "m_SpotAngle": 60}]},
-        {"name": "Hum", "position": [6, 0, 6], "components": [{"type": "Din", "m_Radius": 1e308, "m_Level": 0.1}]},
+            {"type": "LightSource", "m_Type": "Spot", "m_Range": 3e38, "m_SpotAngle": 60}]},
+        {"name": "Hum", "position": [6, 0, 6], "components": [{"type": "Din", "m_Radius": 3e38, "m_Level": 0.1}]},
         {"name": "Safe", "position": [0, 1, 6], "components": [
             {"type": "Evidence", "m_Tag": "safe", "m_StartTampered": true, "m_NoiseRadius": 1e308}]},
         {"name": "Guard", "position": [0, 0, 0], "components": [{"type": "Perception", "m_Sensors": [{"type": "SensorHear"}]}]}
@@ -373,7 +374,7 @@ TEST_F(Pictures, BoundlessLightsDinsEvidenceAndShapesDrawAtOnce)
     const auto at = [&](double x, double z) { return image.At(layout.MapX(x), layout.MapY(z)); };
     EXPECT_TRUE(Near(at(0, 6), FromHex(PictureColors::EVIDENCE_TAMPERED))) << Show(at(0, 6));
     EXPECT_TRUE(Near(at(0, 0), FromHex(PictureColors::STAGE[0]))) << Show(at(0, 0));
-    // The lamp's light, the din and the ball reach over all the floor: none of it keeps its own colour.
+    // The lamp's light and the din reach over all the floor: none of it keeps its own colour.
     for (PlanPoint p : {PlanPoint{-9, -9}, PlanPoint{9, 9}, PlanPoint{3, -3}})
         EXPECT_FALSE(Near(at(p.x, p.z), FromHex(PictureColors::FLOOR), 2)) << p.x << ", " << p.z << ": " << Show(at(p.x, p.z));
 }

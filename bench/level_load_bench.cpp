@@ -1,0 +1,87 @@
+// Loading a level file, from text to a level whose components are enabled, at sizes from 100,000 to
+// 1,000,000 objects. Every object has a transform and a box collider; one in ten is a guard with a
+// perception and a graph, one in ten carries a Remember. The navigation mesh is off: its build is
+// measured on its own and is not part of reading the file. The per-object time should stay flat.
+#include "perception/PerceptionTypes.h"
+#include "platform/level/LevelLoader.h"
+#include "platform/level/PlatformTypes.h"
+#include "platform/runtime/Runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace vigil;
+
+std::string LevelText(int count)
+{
+    std::string text = R"({"navigation": {"enabled": false}, "globals": {"alarm": 0}, "objects": [)";
+    text.reserve(static_cast<std::size_t>(count) * 160);
+    char line[512];
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = static_cast<float>(i % 1000);
+        const float z = static_cast<float>(i / 1000);
+        std::snprintf(line, sizeof line,
+                      R"(%s{"name": "Object%d", "position": [%.1f, 0, %.1f], "rotation": [0, %d, 0], "components": [)"
+                      R"({"type": "BoxCollider", "m_Size": [0.8, 1, 0.8]})",
+                      i == 0 ? "" : ",", i, x, z, i % 360);
+        text += line;
+        if (i % 10 == 3)
+        {
+            std::snprintf(line, sizeof line,
+                          R"(, {"type": "Perception", "m_ForgetDelay": 2}, {"type": "ScriptTrigger", "m_TriggerEvent": )"
+                          R"({"type": "EventPerceptionOnHear", "m_Perception": "@self", "m_Noise": {"m_Any": false, "m_Text": "Bottle"}}, )"
+                          R"("m_Instructions": [{"type": "InstructionPerceptionTrack", "m_Perception": "@self", "m_Track": "@player"}]})");
+            text += line;
+        }
+        if (i % 10 == 7)
+        {
+            std::snprintf(line, sizeof line, R"(, {"type": "Remember", "m_SaveId": "save%d", "m_Memories": [{"type": "MemoryTransform"}]})", i);
+            text += line;
+        }
+        text += "]}";
+    }
+    text += "]}";
+    return text;
+}
+
+void BM_LoadLevel(benchmark::State& state)
+{
+    TypeRegistry registry;
+    RegisterPlatformTypes(registry);
+    RegisterPerceptionTypes(registry);
+    const int count = static_cast<int>(state.range(0));
+    const std::string text = LevelText(count);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto runtime = std::make_unique<Runtime>(1);
+        state.ResumeTiming();
+        std::string error;
+        if (!LoadLevelText(*runtime, text, "generated.json", registry, &error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        runtime.reset(); // tearing the level down is not loading it
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = count;
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["us_per_object"] =
+        benchmark::Counter(static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadLevel)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
