@@ -1,7 +1,8 @@
 // Loading a level file, from text to a level whose components are enabled, at sizes from 100,000 to
-// 1,000,000 objects. Every object has a transform and a box collider; one in ten is a guard with a
-// perception and a graph, one in ten carries a Remember. The navigation mesh is off: its build is
-// measured on its own and is not part of reading the file. The per-object time should stay flat.
+// 1,000,000 objects, in two mixes. BM_LoadLevel: every object has a transform and a box collider;
+// one in ten is a guard with a perception and a graph, one in ten carries a Remember.
+// BM_LoadPlainLevel: named objects with a position and nothing else. The navigation mesh is off: its
+// build is not part of reading the file. The time per object should stay flat as levels grow.
 #include "perception/PerceptionTypes.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
@@ -18,7 +19,7 @@ namespace
 
 using namespace vigil;
 
-std::string LevelText(int count)
+std::string LevelText(int count, bool plain)
 {
     std::string text = R"({"navigation": {"enabled": false}, "globals": {"alarm": 0}, "objects": [)";
     text.reserve(static_cast<std::size_t>(count) * 160);
@@ -27,6 +28,12 @@ std::string LevelText(int count)
     {
         const float x = static_cast<float>(i % 1000);
         const float z = static_cast<float>(i / 1000);
+        if (plain)
+        {
+            std::snprintf(line, sizeof line, R"(%s{"name": "Object%d", "position": [%.1f, 0, %.1f]})", i == 0 ? "" : ",", i, x, z);
+            text += line;
+            continue;
+        }
         std::snprintf(line, sizeof line,
                       R"(%s{"name": "Object%d", "position": [%.1f, 0, %.1f], "rotation": [0, %d, 0], "components": [)"
                       R"({"type": "BoxCollider", "m_Size": [0.8, 1, 0.8]})",
@@ -51,13 +58,13 @@ std::string LevelText(int count)
     return text;
 }
 
-void BM_LoadLevel(benchmark::State& state)
+void Load(benchmark::State& state, bool plain)
 {
     TypeRegistry registry;
     RegisterPlatformTypes(registry);
     RegisterPerceptionTypes(registry);
     const int count = static_cast<int>(state.range(0));
-    const std::string text = LevelText(count);
+    const std::string text = LevelText(count, plain);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -75,13 +82,17 @@ void BM_LoadLevel(benchmark::State& state)
     }
     state.counters["objects"] = count;
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["us_per_object"] =
-        benchmark::Counter(static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    // Seconds per object, shown in microseconds by the reporter's "u" suffix.
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_LoadLevel(benchmark::State& state) { Load(state, false); }
+void BM_LoadPlainLevel(benchmark::State& state) { Load(state, true); }
 
 } // namespace
 
 BENCHMARK(BM_LoadLevel)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPlainLevel)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -145,6 +145,9 @@ private:
         PathScope at(m_State, {"objects"});
         if (!list->is_array()) return Context(*list).Expected("an array of objects");
         m_Objects.reserve(list->size());
+        m_IndexByName.reserve(list->size());
+        m_State.objects.reserve(list->size());
+        m_State.objectNames.reserve(list->size());
         for (std::size_t i = 0; i < list->size(); ++i)
         {
             PathScope element(m_State, {std::to_string(i)});
