@@ -446,7 +446,8 @@ private:
         return false;
     }
 
-    // The static colliders are those that will be active, are enabled, solid and not part of a body.
+    // The static colliders are those that will be active, are enabled, solid, not part of a body and
+    // not carried by an Actor (whatever an actor carries moves with it).
     bool BuildNavigation()
     {
         if (!m_NavigationEnabled) return true;
