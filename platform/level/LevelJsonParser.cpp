@@ -1,5 +1,7 @@
 #include "platform/level/LevelJsonParser.h"
 
+#include "platform/app/TextPlace.h"
+
 #include <unordered_set>
 #include <utility>
 
@@ -73,7 +75,7 @@ public:
         if (error.id == 406) // number overflow: the number is the last token read
         {
             const std::size_t start = position >= token.size() ? position - token.size() : 0;
-            m_Problem.message = PlaceInText(m_Text, start) + "the number " + token +
+            m_Problem.message = TextPlace(m_Text, start) + ": the number " + token +
                                 " is too large to hold (beyond about 1.8e308)";
             return false;
         }
@@ -153,20 +155,6 @@ bool ParseLevelJson(std::string_view text, LevelJson& root, LevelJsonProblem& pr
     // before the next element is appended, and nested values are built in place.
     return LevelJson::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, true) &&
            problem.message.empty();
-}
-
-std::string PlaceInText(std::string_view text, std::size_t offset)
-{
-    if (offset >= text.size()) return {};
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n')
-        {
-            ++line;
-            lineStart = i + 1;
-        }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1) + ": ";
 }
 
 } // namespace vigil

@@ -20,7 +20,4 @@ struct LevelJsonProblem
 // False with the problem when the text is not a valid level JSON; `root` is then unspecified.
 bool ParseLevelJson(std::string_view text, LevelJson& root, LevelJsonProblem& problem);
 
-// "line 3, column 14: " for a byte offset into the text; empty when the offset is not in it.
-std::string PlaceInText(std::string_view text, std::size_t offset);
-
 } // namespace vigil

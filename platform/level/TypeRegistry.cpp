@@ -1,6 +1,7 @@
 #include "platform/level/TypeRegistry.h"
 
 #include "platform/level/ReadContext.h"
+#include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec2.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace vigil
 {
@@ -49,10 +51,11 @@ bool ReadFloat(ReadContext& context, void* field)
     if (!context.Value().is_number()) return context.Expected("a number");
     const double value = context.Value().get<double>();
     if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
-    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    const std::optional<float> narrowed = NarrowToFloat(value);
+    if (!narrowed)
         return context.Fail("expected a number within the range of a 32-bit float (about -3.4e38 to 3.4e38), found " +
                             ShortestNumber(value));
-    *static_cast<float*>(field) = static_cast<float>(value);
+    *static_cast<float*>(field) = *narrowed;
     return true;
 }
 

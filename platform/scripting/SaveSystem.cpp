@@ -1,6 +1,8 @@
 #include "platform/scripting/SaveSystem.h"
 
 #include "platform/app/AtomicFile.h"
+#include "platform/app/TextPlace.h"
+#include "platform/math/MathUtil.h"
 #include "platform/runtime/Runtime.h"
 
 #include <nlohmann/json.hpp>
@@ -24,44 +26,7 @@ using Json = nlohmann::ordered_json;
 using Document = nlohmann::json;
 
 constexpr std::int64_t SAVE_VERSION = 1;
-constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
-// Halfway between the largest float and 2^128: a double at or beyond it rounds to infinity.
-constexpr double FLOAT_ROUNDING_LIMIT = 0x1.ffffffp127;
 constexpr std::size_t ECHO_BYTES = 80; // of file text quoted in a log line
-
-// Length of the well-formed UTF-8 sequence starting at text[at]; 0 when the bytes there are not one.
-std::size_t Utf8Length(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef)
-    {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
-        high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
-    }
-    else if (lead >= 0xf0 && lead <= 0xf4)
-    {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf; // nothing beyond U+10FFFF
-    }
-    else
-        return 0;
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((byte(at + k) & 0xc0) != 0x80)
-            return 0;
-    return length;
-}
 
 // Text from a file or the scene made fit for one log line: control bytes and bytes that are not
 // UTF-8 become \xNN, and more than `maxBytes` is cut with "...".
@@ -142,36 +107,6 @@ std::string Found(const Document& j)
     return j.is_array() ? "a list" : "an object";
 }
 
-// "line 3, column 14" of a byte offset in the text; columns count characters, from 1.
-std::string PlaceText(std::string_view text, std::size_t offset)
-{
-    offset = std::min(offset, text.size());
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t k = 0; k < offset; ++k)
-        if (text[k] == '\n')
-        {
-            ++line;
-            lineStart = k + 1;
-        }
-    std::size_t column = 1;
-    for (std::size_t k = lineStart; k < offset; ++k)
-        if ((static_cast<unsigned char>(text[k]) & 0xc0) != 0x80)
-            ++column;
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The float a number of the file lands in; nullopt when it lies beyond the float range.
-std::optional<float> ToFloat(double value)
-{
-    if (!(std::fabs(value) < FLOAT_ROUNDING_LIMIT))
-        return std::nullopt;
-    // Between the largest float and the rounding limit the nearest float is the largest one.
-    if (std::fabs(value) > FLOAT_MAX)
-        return value > 0 ? FLOAT_MAX : -FLOAT_MAX;
-    return static_cast<float>(value);
-}
-
 // Builds the document as the parser reads it, keeping the path to the value being read, so an error
 // can say where it is. Any error ends the parse and is kept in `error`.
 class DocumentReader
@@ -215,13 +150,13 @@ public:
         if (e.id == 406)
         {
             const std::size_t start = position >= lastToken.size() ? position - lastToken.size() : 0;
-            error = Pointer(m_Frames.size()) + " at " + PlaceText(m_Text, start) + ": the number " +
+            error = Pointer(m_Frames.size()) + " at " + TextPlace(m_Text, start) + ": the number " +
                     Printable(lastToken, 40) +
                     " is too large for a save file (beyond ±1.7976931348623157e308)";
         }
         else if (position > m_Text.size())
         {
-            error = "the file ends early at " + PlaceText(m_Text, m_Text.size()) + " (after " +
+            error = "the file ends early at " + TextPlace(m_Text, m_Text.size()) + " (after " +
                     std::to_string(m_Text.size()) + " bytes), in the middle of the JSON";
         }
         else
@@ -234,7 +169,7 @@ public:
                 what.remove_prefix(colon + 2);
             const std::size_t offset = position > 0 ? position - 1 : 0;
             notJson = true;
-            error = "invalid JSON at " + PlaceText(m_Text, offset) + " (byte offset " +
+            error = "invalid JSON at " + TextPlace(m_Text, offset) + " (byte offset " +
                     std::to_string(offset) + "): " + Printable(what, 200);
         }
         return false;
@@ -445,7 +380,7 @@ private:
     bool ReadFloat(const Document& j, const char* element, float& out)
     {
         const double number = j.get<double>();
-        if (const auto f = ToFloat(number))
+        if (const auto f = NarrowToFloat(number))
         {
             out = *f;
             return true;

@@ -12,6 +12,7 @@
 #include "platform/tween/TransitionOptions.h"
 
 #include <fstream>
+#include <limits>
 #include <vector>
 
 namespace vigil::test
@@ -238,6 +239,16 @@ TEST_F(LevelLoadTest, FieldsOfEveryKind)
     EXPECT_EQ(p->m_Transition.m_Easing, EasingCurve::CubicOut);
     EXPECT_EQ(p->m_Transition.m_Time, ClockMode::GameTime);
     EXPECT_FALSE(p->m_Transition.m_WaitToComplete);
+}
+
+TEST_F(LevelLoadTest, TheLargestFloatAsItIsUsuallyWrittenIsTheLargestFloat)
+{
+    // "3.4028235e38" reads as a double a little beyond the largest float; it still means that float.
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Edge", "position": [3.4028235e38, -3.4028235e38, 1e-50]}]})")) << error;
+    const Vec3 p = runtime.GetScene().Find("Edge")->GetPosition();
+    EXPECT_EQ(p.x, std::numeric_limits<float>::max());
+    EXPECT_EQ(p.y, -std::numeric_limits<float>::max());
+    EXPECT_EQ(p.z, 0.0f);
 }
 
 TEST_F(LevelLoadTest, ComponentsStartOnlyOnceTheWholeLevelIsIn)
