@@ -1,5 +1,6 @@
 #include "platform/level/LevelLoader.h"
 
+#include "platform/camera/Screen.h"
 #include "platform/level/LevelJsonParser.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/StaticGeometry.h"
@@ -25,7 +26,8 @@ namespace vigil
 namespace
 {
 
-const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation"};
+const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation", "screen"};
+const std::vector<std::string> SCREEN_KEYS = {"width", "height"};
 const std::vector<std::string> OBJECT_KEYS = {"name",     "tag",   "layer",  "active",    "position",
                                               "rotation", "scale", "parent", "components"};
 constexpr std::string_view NAVIGATION_ENABLED = "enabled";
@@ -112,7 +114,7 @@ public:
     {
         return Parse(text) && CheckTopLevel() && CreateObjects() && ReadObjectSettings() &&
                BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() && ReadGlobals() &&
-               ReadNavigation() && BuildNavigation() && Commit();
+               ReadNavigation() && ReadScreen() && BuildNavigation() && Commit();
     }
 
     const std::string& Error() const { return m_State.error; }
@@ -429,6 +431,28 @@ private:
         return true;
     }
 
+    // {"width": W, "height": H}; a side left out keeps the Screen's current size.
+    bool ReadScreen()
+    {
+        const auto screen = m_Root.find("screen");
+        if (screen == m_Root.end()) return true;
+        PathScope at(m_State, {"screen"});
+        ReadContext context = Context(*screen);
+        if (!screen->is_object()) return context.Expected("an object with \"width\" and \"height\"");
+        for (auto it = screen->begin(); it != screen->end(); ++it)
+        {
+            if (!Contains(SCREEN_KEYS, it.key()))
+                return context.FailAt(it.key(), UnknownNameMessage("screen setting", it.key(), SCREEN_KEYS,
+                                                                   "known settings"));
+            PathScope member(m_State, {it.key()});
+            ReadContext side = Context(it.value());
+            long long pixels = 0;
+            if (!ReadInteger(side, 1, Screen::MAX_SIZE, "a whole number of pixels", pixels)) return false;
+            (it.key() == "width" ? m_ScreenWidth : m_ScreenHeight) = static_cast<int>(pixels);
+        }
+        return true;
+    }
+
     // Whether the object will be active in the hierarchy once the level is activated.
     bool WillBeActive(std::size_t index) const
     {
@@ -501,6 +525,12 @@ private:
         for (auto& [name, value] : m_Globals)
             globals.Names().Set(name, std::move(value));
         if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
+        if (m_ScreenWidth > 0 || m_ScreenHeight > 0)
+        {
+            Screen& screen = m_Runtime.Service<Screen>();
+            screen.SetSize(m_ScreenWidth > 0 ? m_ScreenWidth : screen.GetWidth(),
+                           m_ScreenHeight > 0 ? m_ScreenHeight : screen.GetHeight());
+        }
         // Children first, while their roots are still inactive, so that nothing starts before the
         // whole level is in place; then each root, which creates and enables its subtree.
         for (const LevelObject& entry : m_Objects)
@@ -532,6 +562,8 @@ private:
     bool m_NavigationGiven = false;
     bool m_NavigationEnabled = true;
     std::unique_ptr<NavMesh> m_NavMesh;
+    int m_ScreenWidth = 0; // 0: not given
+    int m_ScreenHeight = 0;
     bool m_Committed = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
 #include "platform/level/ReadContext.h"
 #include "platform/light/LightSource.h"
 #include "platform/math/EasingCurve.h"
@@ -98,6 +99,7 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<LightSource>("LightSource", ComponentRule::OnePerObject);
     r.Component<AudioSource>("AudioSource");
     r.Component<AudioListener>("AudioListener", ComponentRule::OnePerObject);
+    r.Component<Camera>("Camera", ComponentRule::OnePerObject);
 }
 
 void RegisterSources(TypeRegistry& r)

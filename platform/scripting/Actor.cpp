@@ -1,5 +1,6 @@
 #include "platform/scripting/Actor.h"
 
+#include "platform/camera/Camera.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/scripting/Navigation.h"
@@ -232,6 +233,10 @@ SceneObject* FindPlayer(Runtime& runtime)
     return player != nullptr ? &player->GetObject() : nullptr;
 }
 
-SceneObject* FindMainCamera(Runtime& runtime) { return runtime.GetScene().FindWithTag("MainCamera"); }
+SceneObject* FindMainCamera(Runtime& runtime)
+{
+    Camera* camera = Camera::Main(runtime);
+    return camera != nullptr ? &camera->GetObject() : nullptr;
+}
 
 } // namespace vigil

@@ -134,7 +134,7 @@ private:
 
 // The player's scene object for a runtime, or null.
 SceneObject* FindPlayer(Runtime& runtime);
-// The main camera's object: the first active object tagged "MainCamera", or null.
+// The main camera's object (see Camera::Main), or null.
 SceneObject* FindMainCamera(Runtime& runtime);
 
 // Base of instructions that move an actor.

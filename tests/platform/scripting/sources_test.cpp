@@ -1,3 +1,4 @@
+#include "platform/camera/Camera.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/Actor.h"
 #include "platform/scripting/BuiltinSources.h"
@@ -22,7 +23,11 @@ struct Sources : testing::Test
     {
         player.AddConfiguredComponent<Actor>([](Actor& a) { a.m_IsPlayer = true; });
         player.SetPosition({1, 2, 3});
-        runtime.GetScene().CreateObject("Camera").SetTag("MainCamera");
+        // A tagged object without a camera comes first: only a camera's object counts.
+        runtime.GetScene().CreateObject("Lens").SetTag("MainCamera");
+        SceneObject& camera = runtime.GetScene().CreateObject("Camera");
+        camera.SetTag("MainCamera");
+        camera.AddComponent<Camera>();
     }
 };
 
