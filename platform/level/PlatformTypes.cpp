@@ -24,6 +24,11 @@
 #include "platform/scripting/Variables.h"
 #include "platform/tween/SmoothedFloat.h"
 #include "platform/tween/TransitionOptions.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <array>
 #include <limits>
@@ -100,6 +105,11 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<AudioSource>("AudioSource");
     r.Component<AudioListener>("AudioListener", ComponentRule::OnePerObject);
     r.Component<Camera>("Camera", ComponentRule::OnePerObject);
+    r.Component<Canvas>("Canvas", ComponentRule::OnePerObject);
+    r.Component<RectTransform>("RectTransform", ComponentRule::OnePerObject);
+    r.Component<CanvasGroup>("CanvasGroup", ComponentRule::OnePerObject);
+    r.Component<Image>("Image", ComponentRule::OnePerObject);
+    r.Component<Text>("Text", ComponentRule::OnePerObject);
 }
 
 void RegisterSources(TypeRegistry& r)
@@ -214,6 +224,8 @@ void RegisterEnumsAndRecords(TypeRegistry& r)
                        {"Point", LightType::Point},
                        {"Area", LightType::Area},
                        {"Disc", LightType::Disc}});
+    r.Enum<CanvasRenderMode>({{"ScreenSpaceOverlay", CanvasRenderMode::ScreenSpaceOverlay},
+                              {"ScreenSpaceCamera", CanvasRenderMode::ScreenSpaceCamera}});
 }
 
 // Containers whose file form is simpler than their Describe.

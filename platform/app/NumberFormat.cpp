@@ -1,0 +1,121 @@
+#include "platform/app/NumberFormat.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vigil
+{
+
+namespace
+{
+
+constexpr int MAX_DECIMALS = 99;
+constexpr int DEFAULT_DECIMALS = 2;
+
+struct Spec
+{
+    char kind = 0; // 'N', 'F', 'P'; 0 for the round-trip fallback
+    int decimals = DEFAULT_DECIMALS;
+};
+
+Spec Parse(std::string_view format)
+{
+    if (format.empty()) return {};
+    const char letter = static_cast<char>(format[0] & ~0x20); // upper case
+    if (letter != 'N' && letter != 'F' && letter != 'P') return {};
+    const std::string_view digits = format.substr(1);
+    if (digits.empty()) return {letter, DEFAULT_DECIMALS};
+    if (digits.size() > 2) return {};
+    int decimals = 0;
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9') return {};
+        decimals = decimals * 10 + (c - '0');
+    }
+    return {letter, decimals};
+}
+
+std::string RoundTrip(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+// The digits of |value| rounded half away from zero to `decimals` places: the integer part and the
+// fraction, without separators.
+void RoundedDigits(double magnitude, int decimals, std::string& whole, std::string& fraction)
+{
+    // glibc prints the exact value of a double when asked for enough places (1074 at most), so the
+    // first digit dropped tells whether to round up.
+    const int exactLength = std::snprintf(nullptr, 0, "%.1100f", magnitude);
+    std::string exact(static_cast<std::size_t>(exactLength) + 1, '\0');
+    std::snprintf(exact.data(), exact.size(), "%.1100f", magnitude);
+    exact.resize(static_cast<std::size_t>(exactLength));
+
+    const std::size_t point = exact.find('.');
+    std::string digits = exact.substr(0, point) + exact.substr(point + 1, static_cast<std::size_t>(decimals));
+    const bool up = exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+    if (up)
+    {
+        std::size_t i = digits.size();
+        while (i > 0)
+        {
+            --i;
+            if (digits[i] == '9')
+            {
+                digits[i] = '0';
+                continue;
+            }
+            ++digits[i];
+            break;
+        }
+        if (i == 0 && digits[0] == '0') digits.insert(digits.begin(), '1');
+    }
+    const std::size_t wholeLength = digits.size() - static_cast<std::size_t>(decimals);
+    whole = digits.substr(0, wholeLength);
+    fraction = digits.substr(wholeLength);
+}
+
+std::string Grouped(const std::string& whole, const std::string& separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+    {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += separator;
+        out += whole[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::string NumberFormat::Format(double value, std::string_view format) const
+{
+    const Spec spec = Parse(format);
+    if (spec.kind == 0 || spec.decimals > MAX_DECIMALS) return RoundTrip(value);
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : m_Culture.negativeSign + "Infinity";
+
+    const double scaled = spec.kind == 'P' ? value * 100.0 : value;
+    std::string whole;
+    std::string fraction;
+    RoundedDigits(std::fabs(scaled), spec.decimals, whole, fraction);
+    const bool zero = whole.find_first_not_of('0') == std::string::npos &&
+                      fraction.find_first_not_of('0') == std::string::npos;
+
+    std::string number = spec.kind == 'F' ? whole : Grouped(whole, m_Culture.groupSeparator);
+    if (!fraction.empty()) number += m_Culture.decimalSeparator + fraction;
+    if (std::signbit(scaled) && !zero) number = m_Culture.negativeSign + number;
+    if (spec.kind == 'P') number = m_Culture.percentPrefix + number + m_Culture.percentSuffix;
+    return number;
+}
+
+std::string FormatNumber(const NumberFormat& numbers, double value, std::string_view format)
+{
+    return numbers.Format(value, format);
+}
+
+} // namespace vigil
