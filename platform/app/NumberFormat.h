@@ -13,6 +13,7 @@
 // text that reads back as the same double ("0.1", "1e+21").
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vigil
 {

@@ -57,7 +57,7 @@ public:
     // Bottom left, top left, top right, bottom right; z is 0.
     std::array<Vec3, 4> GetLocalCorners() const;
     // The same corners in screen pixels from the bottom left, through every rotation and scale up to
-    // the canvas; without a canvas above, in the space of the topmost object.
+    // the canvas; without a canvas above, in the space the topmost object is placed in.
     std::array<Vec3, 4> GetWorldCorners() const;
     Canvas* GetCanvas() const;
 
