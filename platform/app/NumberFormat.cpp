@@ -1,5 +1,6 @@
 #include "platform/app/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -50,10 +51,10 @@ void RoundedDigits(double magnitude, int decimals, std::string& whole, std::stri
 {
     // glibc prints the exact value of a double when asked for enough places (1074 at most), so the
     // first digit dropped tells whether to round up.
-    const int exactLength = std::snprintf(nullptr, 0, "%.1100f", magnitude);
-    std::string exact(static_cast<std::size_t>(exactLength) + 1, '\0');
-    std::snprintf(exact.data(), exact.size(), "%.1100f", magnitude);
-    exact.resize(static_cast<std::size_t>(exactLength));
+    // At most 309 integer digits, the point and 1100 places: the buffer always holds it all.
+    std::array<char, 1536> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.1100f", magnitude);
+    const std::string exact(text.data(), static_cast<std::size_t>(std::max(length, 0)));
 
     const std::size_t point = exact.find('.');
     std::string digits = exact.substr(0, point) + exact.substr(point + 1, static_cast<std::size_t>(decimals));
