@@ -1,30 +1,13 @@
 // Any bytes as a level file: loading either fails with a message or gives a level that then runs a
 // few frames. Neither may crash, hang or leak.
 #include "fuzz/FuzzSupport.h"
-#include "perception/PerceptionTypes.h"
+#include "fuzz/LevelTypes.h"
 #include "platform/level/LevelLoader.h"
-#include "platform/level/PlatformTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace
-{
-
-const vigil::TypeRegistry& Registry()
-{
-    static const vigil::TypeRegistry* registry = [] {
-        auto* r = new vigil::TypeRegistry();
-        vigil::RegisterPlatformTypes(*r);
-        vigil::RegisterPerceptionTypes(*r);
-        return r;
-    }();
-    return *registry;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runtime.GetLog().SetSink(&sink);
     runtime.BeginPlay();
     std::string error;
-    if (vigil::LoadLevelText(runtime, text, "fuzz.json", Registry(), &error))
+    if (vigil::LoadLevelText(runtime, text, "fuzz.json", vigil::fuzz::LevelTypes(), &error))
     {
         for (int frame = 0; frame < 5; ++frame)
             runtime.Advance(1.0 / 30.0);

@@ -2,9 +2,8 @@
 // saves and loads into a fresh copy of the level as the same state. Texts and positions come back
 // exactly; a rotation, kept as Euler angles, comes back as the same rotation within float rounding.
 #include "fuzz/FuzzSupport.h"
-#include "perception/PerceptionTypes.h"
+#include "fuzz/LevelTypes.h"
 #include "platform/level/LevelLoader.h"
-#include "platform/level/PlatformTypes.h"
 #include "platform/math/Quat.h"
 #include "platform/scripting/SaveSystem.h"
 
@@ -32,17 +31,6 @@ constexpr std::string_view LEVEL = R"({
         {"name": "Door", "components": [{"type": "Evidence", "m_Tag": "door"}]}
     ]})";
 
-const vigil::TypeRegistry& Registry()
-{
-    static const vigil::TypeRegistry* registry = [] {
-        auto* r = new vigil::TypeRegistry();
-        vigil::RegisterPlatformTypes(*r);
-        vigil::RegisterPerceptionTypes(*r);
-        return r;
-    }();
-    return *registry;
-}
-
 struct Level
 {
     vigil::fuzz::QuietSink sink;
@@ -52,7 +40,7 @@ struct Level
         runtime.GetLog().SetSink(&sink);
         runtime.BeginPlay();
         std::string error;
-        if (!vigil::LoadLevelText(runtime, LEVEL, "save-fuzz.json", Registry(), &error))
+        if (!vigil::LoadLevelText(runtime, LEVEL, "save-fuzz.json", vigil::fuzz::LevelTypes(), &error))
             std::abort();
     }
     vigil::SaveSystem& Saves() { return runtime.Service<vigil::SaveSystem>(); }

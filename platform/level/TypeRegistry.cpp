@@ -39,10 +39,8 @@ bool ReadInt(ReadContext& context, void* field)
 bool ReadDouble(ReadContext& context, void* field)
 {
     if (!context.Value().is_number()) return context.Expected("a number");
-    const double value = context.Value().get<double>();
-    // The parser reads a number beyond the range of a double as infinity.
-    if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
-    *static_cast<double*>(field) = value;
+    // Finite: the level parser refuses a number beyond the range of a double where it stands.
+    *static_cast<double*>(field) = context.Value().get<double>();
     return true;
 }
 
@@ -50,7 +48,6 @@ bool ReadFloat(ReadContext& context, void* field)
 {
     if (!context.Value().is_number()) return context.Expected("a number");
     const double value = context.Value().get<double>();
-    if (!std::isfinite(value)) return context.Fail("expected a number, found one too large to hold");
     const std::optional<float> narrowed = NarrowToFloat(value);
     if (!narrowed)
         return context.Fail("expected a number within the range of a 32-bit float (about -3.4e38 to 3.4e38), found " +
@@ -176,11 +173,7 @@ bool ReadVariableValue(ReadContext& context, VariableValue& out)
 {
     const LevelJson& value = context.Value();
     if (value.is_number())
-    {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) return context.Fail("expected a number, found one too large to hold");
-        out = number;
-    }
+        out = value.get<double>();
     else if (value.is_boolean())
         out = value.get<bool>();
     else if (value.is_string())
