@@ -4,6 +4,7 @@
 // writers and editors visit the same list, so a field is declared once. A visitor knows a field's type
 // through FieldTypeOf<T>(), a small per-type key, and handles the types it has been taught.
 #include <string_view>
+#include <type_traits>
 
 namespace vigil
 {
@@ -17,6 +18,36 @@ FieldType FieldTypeOf()
     return &key;
 }
 
+class Component;
+class FieldVisitor;
+class SceneObject;
+
+// Anything with designer settings.
+class Describable
+{
+public:
+    virtual ~Describable() = default;
+    virtual void Describe(FieldVisitor& visitor) { (void)visitor; }
+};
+
+// What a visitor that follows references sees of a reference field (a Ref): what it points at, and a
+// way to point it elsewhere. A copy of a hierarchy uses it to re-point references into the original
+// at the copy's own parts.
+class RefField
+{
+public:
+    // The object referred to, or the one carrying the component referred to; null when unset or gone.
+    virtual SceneObject* TargetObject() const = 0;
+    // The component referred to; null for a reference to an object.
+    virtual Component* TargetComponent() const = 0;
+    // Points the reference at `object` (a reference to an object) or at `component`, which must be of
+    // the kind the original target was.
+    virtual void Retarget(SceneObject* object, Component* component) = 0;
+
+protected:
+    ~RefField() = default;
+};
+
 class FieldVisitor
 {
 public:
@@ -25,19 +56,31 @@ public:
     template <typename T>
     void operator()(std::string_view name, T& value)
     {
-        Visit(name, FieldTypeOf<T>(), &value);
+        if constexpr (requires { typename T::RefTarget; })
+        {
+            auto field = value.AsField();
+            VisitRef(name, FieldTypeOf<T>(), &value, field);
+        }
+        else if constexpr (std::is_base_of_v<Describable, T>)
+            VisitRecord(name, FieldTypeOf<T>(), &value, value);
+        else
+            Visit(name, FieldTypeOf<T>(), &value);
     }
 
 protected:
     virtual void Visit(std::string_view name, FieldType type, void* value) = 0;
-};
-
-// Anything with designer settings.
-class Describable
-{
-public:
-    virtual ~Describable() = default;
-    virtual void Describe(FieldVisitor& visitor) { (void)visitor; }
+    // A reference field, and a record with settings of its own; both are plain fields to a visitor
+    // that does not look inside them.
+    virtual void VisitRef(std::string_view name, FieldType type, void* value, RefField& ref)
+    {
+        (void)ref;
+        Visit(name, type, value);
+    }
+    virtual void VisitRecord(std::string_view name, FieldType type, void* value, Describable& record)
+    {
+        (void)record;
+        Visit(name, type, value);
+    }
 };
 
 } // namespace vigil

@@ -2,6 +2,7 @@
 // Weak reference to a scene object or a component: checked before use, it reads as null once the
 // target has been destroyed. Cheap to copy; never keeps anything alive. A reference must not be read
 // after the scene that made it is gone.
+#include "platform/scene/Fields.h"
 #include "platform/scene/LifeTable.h"
 
 #include <type_traits>
@@ -13,6 +14,46 @@ template <typename T>
 class Ref
 {
 public:
+    using RefTarget = T;
+
+    // The reference as visitors that follow references see it (FieldVisitor::VisitRef).
+    class Field final : public RefField
+    {
+    public:
+        explicit Field(Ref& ref) : m_Ref(ref) {}
+        SceneObject* TargetObject() const override
+        {
+            T* target = m_Ref.Get();
+            if constexpr (std::is_same_v<T, SceneObject>)
+                return target;
+            else
+                return target != nullptr ? &target->GetObject() : nullptr;
+        }
+        Component* TargetComponent() const override
+        {
+            if constexpr (std::is_same_v<T, SceneObject>)
+                return nullptr;
+            else
+                return m_Ref.Get();
+        }
+        void Retarget(SceneObject* object, Component* component) override
+        {
+            if constexpr (std::is_same_v<T, SceneObject>)
+            {
+                (void)component;
+                m_Ref = Ref(object);
+            }
+            else
+            {
+                (void)object;
+                m_Ref = Ref(static_cast<T*>(component));
+            }
+        }
+
+    private:
+        Ref& m_Ref;
+    };
+
     Ref() = default;
     Ref(std::nullptr_t) {}
     // From any scene object or component (anything with GetLifeTable() and GetLifeSlot()).
@@ -40,6 +81,7 @@ public:
     // Whether this reference ever pointed somewhere (destroyed or not).
     bool IsSet() const { return m_Target != nullptr; }
     void Reset() { *this = Ref(); }
+    Field AsField() { return Field(*this); }
 
     bool operator==(const Ref& o) const
     {

@@ -49,26 +49,78 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
     return object;
 }
 
+namespace
+{
+// What a copy of a hierarchy made of each original part, for re-pointing references.
+struct CopyMap
+{
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+    std::vector<std::pair<const Component*, Component*>> components;
+
+    template <typename T, typename U>
+    static U* Lookup(const std::vector<std::pair<const T*, U*>>& pairs, const T* original)
+    {
+        const auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
+                                         [](const auto& pair, const T* key) { return pair.first < key; });
+        return it != pairs.end() && it->first == original ? it->second : nullptr;
+    }
+    void Sort()
+    {
+        std::sort(objects.begin(), objects.end());
+        std::sort(components.begin(), components.end());
+    }
+};
+
+// Re-points every reference of a copied component (and of the records inside it) that points into
+// the original hierarchy at the matching part of the copy; references outside it stay as they are.
+class CopyRetargeter final : public FieldVisitor
+{
+public:
+    explicit CopyRetargeter(const CopyMap& map) : m_Map(map) {}
+
+protected:
+    void Visit(std::string_view, FieldType, void*) override {}
+    void VisitRef(std::string_view, FieldType, void*, RefField& ref) override
+    {
+        if (const Component* component = ref.TargetComponent())
+        {
+            if (Component* copy = CopyMap::Lookup(m_Map.components, component))
+                ref.Retarget(nullptr, copy);
+        }
+        else if (const SceneObject* object = ref.TargetObject())
+        {
+            if (SceneObject* copy = CopyMap::Lookup(m_Map.objects, object))
+                ref.Retarget(copy, nullptr);
+        }
+    }
+    void VisitRecord(std::string_view, FieldType, void*, Describable& record) override { record.Describe(*this); }
+
+private:
+    const CopyMap& m_Map;
+};
+} // namespace
+
 SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent, const std::string* name)
 {
     // Build the whole copy under an inactive root, then activate once so that every component is
     // created and enabled after all of its siblings and children exist.
     struct Copy
     {
-        static void Contents(const SceneObject& from, SceneObject& to)
+        static void Contents(const SceneObject& from, SceneObject& to, CopyMap& map)
         {
             to.m_Tag = from.m_Tag;
             to.m_Layer = from.m_Layer;
             to.m_LocalScale = from.m_LocalScale;
+            map.objects.emplace_back(&from, &to);
             for (std::size_t i = 0; i < from.m_Components.size(); ++i)
             {
                 const auto copier = from.m_Copiers[i];
                 const Component& c = *from.m_Components[i];
                 if (copier != nullptr && !c.m_DestroyRequested)
-                    to.Attach(copier(c), copier, c.m_Kind);
+                    map.components.emplace_back(&c, &to.Attach(copier(c), copier, c.m_Kind));
             }
         }
-        static void Children(Scene& scene, const SceneObject& from, SceneObject& to)
+        static void Children(Scene& scene, const SceneObject& from, SceneObject& to, CopyMap& map)
         {
             for (const SceneObject* child : from.m_Children)
             {
@@ -79,8 +131,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
                 copy.m_ActiveInHierarchy = false;
                 copy.m_LocalPosition = child->m_LocalPosition;
                 copy.m_LocalRotation = child->m_LocalRotation;
-                Contents(*child, copy);
-                Children(scene, *child, copy);
+                Contents(*child, copy, map);
+                Children(scene, *child, copy, map);
             }
         }
     };
@@ -99,8 +151,14 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
         root.m_LocalPosition = original.GetPosition();
         root.m_LocalRotation = original.GetRotation();
     }
-    Copy::Contents(original, root);
-    Copy::Children(*this, original, root);
+    CopyMap map;
+    Copy::Contents(original, root, map);
+    Copy::Children(*this, original, root, map);
+    // A template's parts refer to each other (an item's icon, its label): the copy's refer to its own.
+    map.Sort();
+    CopyRetargeter retarget(map);
+    for (const auto& [from, to] : map.components)
+        to->Describe(retarget);
     if (parent != nullptr && &parent->GetScene() == this)
         root.SetParent(parent, false);
     root.MarkTransformDirty();

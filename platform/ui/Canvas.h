@@ -9,6 +9,7 @@
 // In ScreenSpaceCamera mode the canvas stands for a plane at the screen, mapped to pixels exactly as
 // in overlay mode; the camera is needed only as the one that converts screen points for the canvas
 // (see ScreenPointToLocalPointInRectangle), and a conversion without one fails.
+#include "platform/camera/Camera.h"
 #include "platform/math/Vec2.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -18,8 +19,6 @@
 
 namespace vigil
 {
-
-class Camera;
 
 enum class CanvasRenderMode : std::int32_t
 {

@@ -399,6 +399,57 @@ TEST(Templates, InstantiateCopiesHierarchySettingsAndComponents)
     EXPECT_FALSE(templ.IsActiveSelf()); // the template is untouched
 }
 
+// A template whose parts refer to one another, directly and from a record inside a component, and
+// to an object outside it.
+class Linked : public Component
+{
+public:
+    struct Parts : Describable
+    {
+        Ref<Probe> probe;
+        void Describe(FieldVisitor& v) override { v("probe", probe); }
+    };
+    Ref<SceneObject> m_Object;
+    Ref<Linked> m_Self;
+    Parts m_Parts;
+
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_Object", m_Object);
+        v("m_Self", m_Self);
+        v("m_Parts", m_Parts);
+    }
+};
+
+TEST(Templates, InstantiatePointsReferencesIntoTheCopyAtTheCopy)
+{
+    Scene scene;
+    SceneObject& outside = scene.CreateObject("Outside");
+    SceneObject& templ = scene.CreateObject("Item");
+    SceneObject& icon = scene.CreateObject("Icon", &templ);
+    Probe& iconProbe = icon.AddComponent<Probe>();
+    Linked& links = templ.AddComponent<Linked>();
+    links.m_Object = &icon;
+    links.m_Self = &links;
+    links.m_Parts.probe = &iconProbe;
+    Linked& outward = icon.AddComponent<Linked>();
+    outward.m_Object = &outside;
+    outward.m_Self = &links; // another component of the template
+
+    SceneObject& copy = scene.Instantiate(templ);
+    const Linked& copied = *copy.GetComponent<Linked>();
+    SceneObject* copiedIcon = copy.GetChild(0);
+    EXPECT_EQ(copied.m_Object.Get(), copiedIcon);
+    EXPECT_EQ(copied.m_Self.Get(), &copied);
+    EXPECT_EQ(copied.m_Parts.probe.Get(), copiedIcon->GetComponent<Probe>());
+    const Linked& copiedOutward = *copiedIcon->GetComponent<Linked>();
+    EXPECT_EQ(copiedOutward.m_Object.Get(), &outside);
+    EXPECT_EQ(copiedOutward.m_Self.Get(), &copied);
+    // The template keeps its own.
+    EXPECT_EQ(links.m_Object.Get(), &icon);
+    EXPECT_EQ(links.m_Parts.probe.Get(), &iconProbe);
+}
+
 TEST(SceneQueries, FindByNameAndTagSkipsInactive)
 {
     Scene scene;
