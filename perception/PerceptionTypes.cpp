@@ -16,6 +16,11 @@
 #include "perception/senses/SensorHear.h"
 #include "perception/senses/SensorSee.h"
 #include "perception/senses/SensorSmell.h"
+#include "perception/ui/IndicatorAwarenessItemUI.h"
+#include "perception/ui/IndicatorAwarenessUI.h"
+#include "perception/ui/LuminanceUI.h"
+#include "perception/ui/NoiseUI.h"
+#include "perception/ui/SmellUI.h"
 #include "platform/level/ReadContext.h"
 
 namespace vigil
@@ -107,6 +112,24 @@ bool ReadSensorList(ReadContext& context, void* field)
 }
 } // namespace
 
+namespace
+{
+void RegisterHudTypes(TypeRegistry& registry)
+{
+    registry.Struct<ProgressAwareness>();
+    registry.Struct<ProgressAmbient>();
+    registry.Struct<ProgressLuminance>();
+    registry.Struct<ProgressNoise>();
+    registry.Struct<ProgressSmell>();
+    registry.Component<IndicatorAwarenessItemUI>("IndicatorAwarenessItemUI", ComponentRule::OnePerObject);
+    registry.Component<IndicatorAwarenessUI>("IndicatorAwarenessUI");
+    registry.Component<LuminanceUI>("LuminanceUI");
+    registry.Component<NoiseUI>("NoiseUI");
+    registry.Component<SmellUI>("SmellUI");
+    registry.Enum<SmellUI::ScentType>({{"All", SmellUI::ScentType::All}, {"Specific", SmellUI::ScentType::Specific}});
+}
+} // namespace
+
 void RegisterPerceptionTypes(TypeRegistry& registry)
 {
     registry.Component<Perception>("Perception", ComponentRule::OnePerObject);
@@ -142,6 +165,7 @@ void RegisterPerceptionTypes(TypeRegistry& registry)
 
     RegisterPerceptionSources(registry);
     RegisterPerceptionConditionsAndEvents(registry);
+    RegisterHudTypes(registry);
 }
 
 } // namespace vigil

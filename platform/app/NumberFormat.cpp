@@ -114,6 +114,31 @@ std::string NumberFormat::Format(double value, std::string_view format) const
     return number;
 }
 
+void NumberFormat::FormatTo(double value, std::string_view format, std::string& out) const
+{
+    const Spec spec = Parse(format);
+    // Whole numbers in the range where every integer is exact: no text longer than the result is
+    // built, so a short result reuses `out`'s storage.
+    constexpr double MAX_EXACT = 9007199254740992.0; // 2^53
+    if ((spec.kind == 'N' || spec.kind == 'F') && spec.decimals == 0 && std::fabs(value) < MAX_EXACT)
+    {
+        const double rounded = std::round(value); // half away from zero, exact for a double
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                       static_cast<long long>(std::fabs(rounded))).ptr;
+        const auto count = static_cast<std::size_t>(end - digits.data());
+        out.clear();
+        if (rounded < 0.0) out += m_Culture.negativeSign;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (spec.kind == 'N' && i > 0 && (count - i) % 3 == 0) out += m_Culture.groupSeparator;
+            out += digits[i];
+        }
+        return;
+    }
+    out = Format(value, format);
+}
+
 std::string FormatNumber(const NumberFormat& numbers, double value, std::string_view format)
 {
     return numbers.Format(value, format);

@@ -37,6 +37,9 @@ public:
     void SetCulture(NumberCulture culture) { m_Culture = std::move(culture); }
 
     std::string Format(double value, std::string_view format) const;
+    // The same text written into `out`, reusing its storage: a HUD that shows a changing number
+    // every frame need not allocate for it.
+    void FormatTo(double value, std::string_view format, std::string& out) const;
 
 private:
     NumberCulture m_Culture;

@@ -23,20 +23,28 @@ Vec2 ViewportToPixels(Vec2 point, Vec2 size) { return {point.x * size.x, point.y
 
 } // namespace
 
-Camera* Camera::Main(Runtime& runtime)
+namespace
 {
-    std::vector<SceneObject*> tagged;
-    runtime.GetScene().FindAllWithTag("MainCamera", tagged);
-    for (SceneObject* object : tagged)
+// Depth first, in order; allocates nothing, since the HUD asks every frame.
+Camera* FindMainIn(const std::vector<SceneObject*>& objects)
+{
+    for (SceneObject* object : objects)
     {
-        std::vector<Camera*> cameras;
-        object->GetComponents(cameras);
-        for (Camera* camera : cameras)
-            if (camera->IsActiveAndEnabled() && !camera->IsDestroyed())
-                return camera;
+        if (!object->IsActiveInHierarchy())
+            continue;
+        if (!object->IsDestroyed() && object->GetTag() == "MainCamera")
+            for (const auto& component : object->GetAllComponents())
+                if (auto* camera = dynamic_cast<Camera*>(component.get()))
+                    if (camera->IsActiveAndEnabled() && !camera->IsDestroyed())
+                        return camera;
+        if (Camera* found = FindMainIn(object->GetChildren()))
+            return found;
     }
     return nullptr;
 }
+} // namespace
+
+Camera* Camera::Main(Runtime& runtime) { return FindMainIn(runtime.GetScene().GetRoots()); }
 
 Vec2 Camera::GetPixelSize() const { return GetRuntime().Service<Screen>().GetSize(); }
 

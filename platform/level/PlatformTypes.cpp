@@ -26,6 +26,7 @@
 #include "platform/tween/TransitionOptions.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -110,6 +111,7 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<CanvasGroup>("CanvasGroup", ComponentRule::OnePerObject);
     r.Component<Image>("Image", ComponentRule::OnePerObject);
     r.Component<Text>("Text", ComponentRule::OnePerObject);
+    r.ComponentRef<Graphic>("Graphic (an Image or a Text)");
 }
 
 void RegisterSources(TypeRegistry& r)

@@ -279,6 +279,11 @@ void TypeRegistry::AddComponent(ComponentType type, FieldType refType, BindRefFn
         }
     }
     if (!replaced) m_Components.push_back(std::move(type));
+    AddRefReader(name, refType, bindRef);
+}
+
+void TypeRegistry::AddRefReader(std::string name, FieldType refType, BindRefFn bindRef)
+{
     Reader(refType,
            [name, bindRef](ReadContext& context, void* field)
            {

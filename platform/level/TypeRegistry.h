@@ -78,6 +78,9 @@ public:
     // A component type; also makes Ref<T> fields readable (the name of an object carrying a T).
     // A later registration under the same name replaces the earlier one.
     template <typename T> void Component(std::string name, ComponentRule rule = ComponentRule::Many);
+    // Makes Ref<T> fields readable for a component base that is not added by name itself (a Graphic
+    // is an Image or a Text): the name of an object carrying some T. `name` is how errors call it.
+    template <typename T> void ComponentRef(std::string name);
 
     // A node kind of `Base` (ValueKind<V>, TargetKind<V>, InstructionNode, ConditionNode, EventNode
     // or a module's own base). Makes NodeBox<Base> and std::vector<NodeBox<Base>> readable, and
@@ -140,8 +143,16 @@ private:
         return std::unique_ptr<Base>(static_cast<Base*>(node.release()));
     }
 
+    template <typename T> static bool BindRef(void* field, SceneObject* object)
+    {
+        T* found = object != nullptr ? object->GetComponent<T>() : nullptr;
+        *static_cast<Ref<T>*>(field) = Ref<T>(found);
+        return found != nullptr || object == nullptr;
+    }
+
     // Non-template halves of the templates; their readers are written in TypeRegistry.cpp.
     void AddComponent(ComponentType type, FieldType refType, BindRefFn bindRef);
+    void AddRefReader(std::string name, FieldType refType, BindRefFn bindRef);
     void AddKind(FieldType base, KindType kind);
     void AddNodeReader(FieldType fieldType, FieldType base, AssignNodeFn assign);
     void AddEnum(FieldType type, std::vector<std::pair<std::string, long long>> values,
@@ -162,13 +173,13 @@ template <typename T> void TypeRegistry::Component(std::string name, ComponentRu
     static_assert(std::is_base_of_v<::vigil::Component, T> && std::is_default_constructible_v<T>);
     ComponentType type{std::move(name), FieldTypeOf<T>(), rule,
                        [](SceneObject& object) -> ::vigil::Component& { return object.AddComponent<T>(); }};
-    AddComponent(std::move(type), FieldTypeOf<Ref<T>>(),
-                 [](void* field, SceneObject* object)
-                 {
-                     T* found = object != nullptr ? object->GetComponent<T>() : nullptr;
-                     *static_cast<Ref<T>*>(field) = Ref<T>(found);
-                     return found != nullptr || object == nullptr;
-                 });
+    AddComponent(std::move(type), FieldTypeOf<Ref<T>>(), &BindRef<T>);
+}
+
+template <typename T> void TypeRegistry::ComponentRef(std::string name)
+{
+    static_assert(std::is_base_of_v<::vigil::Component, T>);
+    AddRefReader(std::move(name), FieldTypeOf<Ref<T>>(), &BindRef<T>);
 }
 
 template <typename Base, typename T> void TypeRegistry::Kind(std::string name)

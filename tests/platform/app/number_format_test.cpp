@@ -25,6 +25,9 @@ void ExpectAll(const NumberFormat& numbers, const std::vector<Case>& cases)
     {
         SCOPED_TRACE(std::string(c.format) + " of " + std::to_string(c.value));
         EXPECT_EQ(FormatNumber(numbers, c.value, c.format), c.expected);
+        std::string reused = "left over from before";
+        numbers.FormatTo(c.value, c.format, reused);
+        EXPECT_EQ(reused, c.expected);
     }
 }
 
@@ -50,6 +53,9 @@ TEST(NumberFormatTest, FormatsInTheInvariantCulture)
                            {-0.001, "N2", "0.00"}, // rounds to zero: no sign
                            {-0.0, "F0", "0"},
                            {123.0, "N0", "123"},
+                           {-0.4, "N0", "0"},
+                           {-1234.5, "N0", "-1,235"},
+                           {9007199254740993.0, "N0", "9,007,199,254,740,992"},
                            {1e21, "N0", "1,000,000,000,000,000,000,000"},
                            {1e-300, "F3", "0.000"},
                            {0.5, "F0", "1"},
@@ -82,6 +88,7 @@ TEST(NumberFormatTest, ACultureOfItsOwnChangesTheMarks)
                            {1234567.891, "N2", "1.234.567,89"},
                            {-1234.5, "F1", "-1234,5"},
                            {0.256, "P0", "%26"},
+                           {-1234567.0, "N0", "-1.234.567"},
                        });
     numbers.SetCulture(NumberCulture::Invariant());
     EXPECT_EQ(numbers.Format(1234.5, "N1"), "1,234.5");
