@@ -10,7 +10,8 @@ namespace vigil::cli
 
 bool IsFrequentEvent(const std::string& event)
 {
-    return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise";
+    return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise" ||
+           event == "EventMeterChange";
 }
 
 bool IsContinuousEvent(const std::string& event) { return event == "EventSee" || event == "EventFeel"; }
