@@ -103,8 +103,11 @@ Vec2 RectTransform::GetPivotPosition() const
 
 Rect RectTransform::GetRect() const
 {
+    // Each level reads its parent's rectangle once, so a deep tree costs its depth, not twice that
+    // per level.
+    if (const Canvas* canvas = GetObject().GetComponent<Canvas>()) return canvas->GetRect();
     const Rect inParent = GetRectInParent();
-    return {inParent.min - GetPivotPosition(), inParent.size};
+    return {-Vec2{inParent.size.x * m_Pivot.x, inParent.size.y * m_Pivot.y}, inParent.size};
 }
 
 std::array<Vec3, 4> RectTransform::GetLocalCorners() const
