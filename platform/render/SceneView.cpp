@@ -141,8 +141,8 @@ Rgba SkyColor(Vec3 direction)
     constexpr Rgba BELOW{0.46f, 0.47f, 0.50f};
     const float up = direction.y;
     if (up >= 0.0f)
-        return Rgba::Lerp(HORIZON, ZENITH, std::sqrt(Clamp01(up)));
-    return Rgba::Lerp(HORIZON, BELOW, std::sqrt(Clamp01(-up * 4.0f)));
+        return Rgba::Lerp(HORIZON, ZENITH, up);
+    return Rgba::Lerp(HORIZON, BELOW, -up * 4.0f);
 }
 
 Rgba DefaultSurfaceColor(ColliderShape shape)

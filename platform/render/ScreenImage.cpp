@@ -34,6 +34,8 @@ void ScreenImage::Resize(int width, int height)
     m_Pixels.resize(static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height));
 }
 
+void ScreenImage::Fill(std::uint32_t pixel) { std::fill(m_Pixels.begin(), m_Pixels.end(), pixel); }
+
 Pixel8 ScreenImage::At(int x, int row) const
 {
     if (x < 0 || row < 0 || x >= m_Width || row >= m_Height)

@@ -29,6 +29,7 @@ public:
 
     // Keeps the storage when the size is unchanged; the pixels are then left as they were.
     void Resize(int width, int height);
+    void Fill(std::uint32_t pixel);
 
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
