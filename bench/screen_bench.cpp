@@ -39,6 +39,7 @@ constexpr int HEIGHT = 720;
 
 struct DemoScreen
 {
+    TypeRegistry registry; // outlives the level loaded through it
     std::unique_ptr<Runtime> runtime;
     Camera* camera = nullptr;
     ScreenRenderOptions options;
@@ -74,33 +75,41 @@ void AddHud(Runtime& runtime)
     });
 }
 
+void SetUp(DemoScreen& d)
+{
+    RegisterPlatformTypes(d.registry);
+    RegisterPerceptionTypes(d.registry);
+    d.runtime = std::make_unique<Runtime>(1);
+    d.runtime->BeginPlay();
+    if (!LoadLevel(*d.runtime, VIGIL_DEMO_LEVEL, d.registry, &d.error))
+        return;
+    d.runtime->Service<Screen>().SetSize(WIDTH, HEIGHT);
+    for (int i = 0; i < 120; ++i)
+        d.runtime->Advance(1.0 / 60.0);
+    SceneObject* player = d.runtime->GetScene().FindWithTag("Player");
+    const Vec3 target = player != nullptr ? player->GetPosition() : Vec3{};
+    SceneObject& eye = d.runtime->GetScene().CreateObject("ScreenCamera");
+    eye.SetTag("MainCamera");
+    eye.SetPosition(target + Vec3{0, 6, -8});
+    eye.LookAt(target + Vec3{0, 1, 0});
+    d.camera = &eye.AddComponent<Camera>();
+    AddHud(*d.runtime);
+    if (const LuminanceManager* light = d.runtime->GetServices().Find<LuminanceManager>())
+        d.options.ambient = light->AmbientIntensity;
+}
+
+// Torn down by main: at static destruction the runtime's routines would free their frames into a
+// thread-local pool that is already gone.
+std::unique_ptr<DemoScreen> g_Demo;
+
 DemoScreen& Demo()
 {
-    static DemoScreen demo = [] {
-        DemoScreen d;
-        TypeRegistry registry;
-        RegisterPlatformTypes(registry);
-        RegisterPerceptionTypes(registry);
-        d.runtime = std::make_unique<Runtime>(1);
-        d.runtime->BeginPlay();
-        if (!LoadLevel(*d.runtime, VIGIL_DEMO_LEVEL, registry, &d.error))
-            return d;
-        d.runtime->Service<Screen>().SetSize(WIDTH, HEIGHT);
-        for (int i = 0; i < 120; ++i)
-            d.runtime->Advance(1.0 / 60.0);
-        SceneObject* player = d.runtime->GetScene().FindWithTag("Player");
-        const Vec3 target = player != nullptr ? player->GetPosition() : Vec3{};
-        SceneObject& eye = d.runtime->GetScene().CreateObject("ScreenCamera");
-        eye.SetTag("MainCamera");
-        eye.SetPosition(target + Vec3{0, 6, -8});
-        eye.LookAt(target + Vec3{0, 1, 0});
-        d.camera = &eye.AddComponent<Camera>();
-        AddHud(*d.runtime);
-        if (const LuminanceManager* light = d.runtime->GetServices().Find<LuminanceManager>())
-            d.options.ambient = light->AmbientIntensity;
-        return d;
-    }();
-    return demo;
+    if (!g_Demo)
+    {
+        g_Demo = std::make_unique<DemoScreen>();
+        SetUp(*g_Demo);
+    }
+    return *g_Demo;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -184,4 +193,13 @@ BENCHMARK(BM_ScreenRaysBare)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_Demo.reset();
+    return 0;
+}
