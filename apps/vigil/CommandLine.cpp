@@ -51,14 +51,22 @@ std::string HelpText()
            "                recent noises, the paths actors walked and each perception's vision\n"
            "                coloured by its awareness; under it a chart of every perception's\n"
            "                awareness of each target over the whole run, with what its senses reported\n"
-           "  --at T        the moment the picture's map shows, in seconds of game time (default: the\n"
-           "                end of the run); the chart always covers the whole run\n"
+           "  --screen FILE\n"
+           "                also draw the player's screen into the PNG file FILE, at the size of the\n"
+           "                level's screen: the main camera's view (a ray per pixel; colliders in\n"
+           "                their SurfaceColor or a colour by shape, lit by the level's lights with\n"
+           "                shadows, the perception's ambient light added) with the UI over it. The\n"
+           "                level needs a main camera: an active, enabled Camera on an object tagged\n"
+           "                \"MainCamera\"\n"
+           "  --at T        the moment the picture's map and the screen show, in seconds of game time\n"
+           "                (default: the end of the run); the chart always covers the whole run\n"
            "  --help        show this text\n"
            "\n"
-           "The trace and the picture are written to a temporary file beside each (FILE.tmp-...) and\n"
-           "renamed over FILE only when the run has succeeded, so a failed or interrupted run leaves an\n"
-           "earlier FILE as it was. A device or pipe (/dev/stdout, a FIFO) is written to directly. An\n"
-           "output that is the level file itself, or the same file as the other output, is refused.\n"
+           "The trace, the picture and the screen are written to a temporary file beside each\n"
+           "(FILE.tmp-...) and renamed over FILE only when the run has succeeded, so a failed or\n"
+           "interrupted run leaves an earlier FILE as it was. A device or pipe (/dev/stdout, a FIFO) is\n"
+           "written to directly. An output that is the level file itself, or the same file as another\n"
+           "output, is refused.\n"
            "\n"
            "Exit status: 0 on success, 2 on a bad level file, bad options or an output file that cannot\n"
            "be written (the message names the file and the place inside it, or the system's reason).\n";
@@ -160,12 +168,24 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
             }
             run.picturePath = *v;
         }
+        else if (a == "--screen")
+        {
+            const std::string* v = value("--screen");
+            if (v == nullptr)
+                return std::nullopt;
+            if (v->empty())
+            {
+                *error = "--screen expects a file name";
+                return std::nullopt;
+            }
+            run.screenPath = *v;
+        }
         else if (a == "--at")
         {
             const std::string* v = value("--at");
             if (v == nullptr)
                 return std::nullopt;
-            if (!ParseDouble(*v, &run.pictureAt) || run.pictureAt < 0.0)
+            if (!ParseDouble(*v, &run.at) || run.at < 0.0)
             {
                 *error = "--at expects a time in seconds, 0 or more, got '" + *v + "'";
                 return std::nullopt;
@@ -199,15 +219,15 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
         *error = "run needs a level file; try 'vigil --help'";
         return std::nullopt;
     }
-    if (run.pictureAt >= 0.0 && run.picturePath.empty())
+    if (run.at >= 0.0 && run.picturePath.empty() && run.screenPath.empty())
     {
-        *error = "--at sets the moment of the picture; give it with --picture FILE";
+        *error = "--at sets the moment of the picture and the screen; give it with --picture FILE or --screen FILE";
         return std::nullopt;
     }
-    if (run.pictureAt > run.seconds)
+    if (run.at > run.seconds)
     {
         char text[160];
-        std::snprintf(text, sizeof text, "--at %g is after the end of the run (%g s; see --seconds)", run.pictureAt, run.seconds);
+        std::snprintf(text, sizeof text, "--at %g is after the end of the run (%g s; see --seconds)", run.at, run.seconds);
         *error = text;
         return std::nullopt;
     }

@@ -18,7 +18,8 @@ struct RunOptions
     bool quiet = false;    // no readable timeline on standard output
     bool showAll = false;  // include the frequent events (level changes, graph runs) in the readable timeline
     std::string picturePath; // empty: no picture
-    double pictureAt = -1.0; // game time of the picture's map, seconds; negative: the end of the run
+    std::string screenPath;  // empty: no screen
+    double at = -1.0; // game time of the picture's map and of the screen, seconds; negative: the end of the run
 };
 
 enum class Command

@@ -3,6 +3,7 @@
 #include "apps/vigil/OutputFile.h"
 #include "apps/vigil/PictureRenderer.h"
 #include "apps/vigil/RunRecorder.h"
+#include "apps/vigil/ScreenCapture.h"
 #include "apps/vigil/TimelineFilter.h"
 #include "apps/vigil/TimelinePrinter.h"
 #include "platform/level/LevelLoader.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -70,13 +72,20 @@ std::string CheckFiles(const RunOptions& options)
         const char* option;
         const std::string& path;
     };
-    const Output outputs[] = {{"--trace", options.tracePath}, {"--picture", options.picturePath}};
+    const Output outputs[] = {
+        {"--trace", options.tracePath}, {"--picture", options.picturePath}, {"--screen", options.screenPath}};
     for (const Output& o : outputs)
         if (!o.path.empty() && SameFile(o.path, options.level))
             return std::string(o.option) + " '" + o.path + "' is the level file itself; the run would overwrite it";
-    if (!options.tracePath.empty() && !options.picturePath.empty() && SameFile(options.tracePath, options.picturePath))
-        return "--trace '" + options.tracePath + "' and --picture '" + options.picturePath +
-               "' are the same file; give each its own";
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+        {
+            const Output& a = outputs[i];
+            const Output& b = outputs[j];
+            if (!a.path.empty() && !b.path.empty() && SameFile(a.path, b.path))
+                return std::string(a.option) + " '" + a.path + "' and " + b.option + " '" + b.path +
+                       "' are the same file; give each its own";
+        }
     return {};
 }
 } // namespace
@@ -94,17 +103,26 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         return 2;
     };
 
-    // Both are opened now, so that an output that cannot be written fails before a long run. They are
+    // All are opened now, so that an output that cannot be written fails before a long run. They are
     // declared before the runtime: the trace listener writes into its file until the runtime is gone.
-    // Whatever way this returns before the end, neither target is touched.
-    std::optional<OutputFile> traceFile, pictureFile;
+    // Whatever way this returns before the end, no target is touched.
+    std::optional<OutputFile> traceFile, pictureFile, screenFile;
     if (!options.tracePath.empty() && !traceFile.emplace("the trace file", options.tracePath).Open())
         return fail(*traceFile);
     if (!options.picturePath.empty() && !pictureFile.emplace("the picture", options.picturePath).Open())
         return fail(*pictureFile);
+    if (!options.screenPath.empty() && !screenFile.emplace("the screen", options.screenPath).Open())
+        return fail(*screenFile);
     std::unique_ptr<RunRecorder> recorder;
     if (pictureFile)
-        recorder = std::make_unique<RunRecorder>(std::filesystem::path(options.level).filename().string(), options.pictureAt);
+        recorder = std::make_unique<RunRecorder>(std::filesystem::path(options.level).filename().string(), options.at);
+    std::optional<ScreenCapture> screen;
+    if (screenFile)
+        screen.emplace(options.at);
+    const auto screenFailed = [&err, &screen] {
+        err << "vigil: " << screen->Error() << '\n';
+        return 2;
+    };
 
     std::size_t eventCount = 0;
     TimelineFilter timeline(options.showAll);
@@ -135,6 +153,17 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
 
     if (recorder)
         recorder->Start(*runtime);
+    if (screen)
+    {
+        // Found out now rather than after a long run.
+        if (const std::string problem = ScreenCapture::CheckCamera(*runtime); !problem.empty())
+        {
+            err << "vigil: " << problem << '\n';
+            return 2;
+        }
+        if (!screen->Offer(*runtime))
+            return screenFailed();
+    }
 
     const double frame = 1.0 / options.fps;
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
@@ -148,6 +177,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
                 timeline.EndFrame(runtime->GetTime().GetTime(), out);
             if (recorder)
                 recorder->EndFrame(*runtime);
+            if (screen && !screen->Offer(*runtime))
+                return screenFailed();
             if ((i & 63) == 0)
                 progress.Update(static_cast<double>(i) * frame);
         }
@@ -157,6 +188,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
                   runtime->GetTime().GetTime(), frames, options.fps, eventCount);
     if (recorder)
         recorder->Finish(*runtime);
+    if (screen && !screen->Finish(*runtime))
+        return screenFailed();
     runtime.reset();
     out.flush();
     if (traceFile && !traceFile->Finish())
@@ -169,7 +202,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         {
             std::snprintf(summary, sizeof summary,
                           "vigil: game time ended at %.2f s, before --at %g; the picture's map shows the end\n",
-                          drawn.map.time, options.pictureAt);
+                          drawn.map.time, options.at);
             err << summary;
         }
         std::vector<unsigned char> png;
@@ -182,7 +215,20 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         if (!pictureFile->Finish())
             return fail(*pictureFile);
     }
-    // Both are complete and on disk: only the renames are left.
+    if (screen)
+    {
+        if (!screen->ReachedMoment())
+        {
+            std::snprintf(summary, sizeof summary,
+                          "vigil: game time ended at %.2f s, before --at %g; the screen shows the end\n", screen->Time(),
+                          options.at);
+            err << summary;
+        }
+        screenFile->Write({reinterpret_cast<const char*>(screen->Png().data()), screen->Png().size()});
+        if (!screenFile->Finish())
+            return fail(*screenFile);
+    }
+    // All are complete and on disk: only the renames are left.
     if (traceFile && !traceFile->Commit())
         return fail(*traceFile);
     if (pictureFile)
@@ -194,6 +240,13 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         err << summary;
         if (record != nullptr)
             *record = recorder->Record();
+    }
+    if (screenFile)
+    {
+        if (!screenFile->Commit())
+            return fail(*screenFile);
+        std::snprintf(summary, sizeof summary, "screen: %s (at %.2f s)\n", options.screenPath.c_str(), screen->Time());
+        err << summary;
     }
     return 0;
 }

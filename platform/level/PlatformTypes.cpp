@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/SurfaceColor.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/scripting/Actor.h"
 #include "platform/scripting/BuiltinEvents.h"
@@ -100,6 +101,7 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<SphereCollider>("SphereCollider");
     r.Component<CapsuleCollider>("CapsuleCollider");
     r.Component<MeshCollider>("MeshCollider");
+    r.Component<SurfaceColor>("SurfaceColor", ComponentRule::OnePerObject);
     r.Component<PhysicsBody>("PhysicsBody", ComponentRule::OnePerObject);
     r.Component<Remember>("Remember", ComponentRule::OnePerObject);
     r.Component<LightSource>("LightSource", ComponentRule::OnePerObject);

@@ -139,7 +139,7 @@ struct Pictures : testing::Test
         options.seconds = seconds;
         options.quiet = true;
         options.picturePath = (folder / (name + ".png")).string();
-        options.pictureAt = at;
+        options.at = at;
         std::ostringstream out, err;
         RunRecord record;
         EXPECT_EQ(RunLevel(options, registry, out, err, &record), 0) << err.str();
@@ -240,7 +240,7 @@ TEST_F(Pictures, TheDemoShowsItsStoryAtTwentySeconds)
     options.seconds = 40;
     options.quiet = true;
     options.picturePath = Png("demo");
-    options.pictureAt = 20;
+    options.at = 20;
     std::ostringstream out, err;
     RunRecord record;
     ASSERT_EQ(RunLevel(options, registry, out, err, &record), 0) << err.str();
@@ -435,10 +435,10 @@ TEST(PictureOptions, AreParsedAndCheckedAgainstTheRun)
     auto parsed = ParseCommandLine(Words("run level.json --seconds 30 --picture out.png --at 12.5"), &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->run.picturePath, "out.png");
-    EXPECT_EQ(parsed->run.pictureAt, 12.5);
+    EXPECT_EQ(parsed->run.at, 12.5);
     parsed = ParseCommandLine(Words("run level.json --picture out.png"), &error);
     ASSERT_TRUE(parsed) << error;
-    EXPECT_LT(parsed->run.pictureAt, 0.0); // the end of the run
+    EXPECT_LT(parsed->run.at, 0.0); // the end of the run
     ASSERT_TRUE(ParseCommandLine(Words("run level.json --seconds 5 --picture p.png --at 5"), &error)) << error;
 
     struct Case
@@ -452,7 +452,7 @@ TEST(PictureOptions, AreParsedAndCheckedAgainstTheRun)
         {"run a.json --picture p.png --at soon", "--at expects a time in seconds, 0 or more, got 'soon'"},
         {"run a.json --picture p.png --at -1", "--at expects a time in seconds, 0 or more, got '-1'"},
         {"run a.json --picture p.png --at inf", "--at expects a time in seconds, 0 or more, got 'inf'"},
-        {"run a.json --at 2", "--at sets the moment of the picture; give it with --picture FILE"},
+        {"run a.json --at 2", "--at sets the moment of the picture and the screen; give it with --picture FILE or --screen FILE"},
         {"run a.json --seconds 5 --picture p.png --at 6", "--at 6 is after the end of the run (5 s; see --seconds)"},
         {"run a.json --at 12 --picture p.png", "--at 12 is after the end of the run (10 s; see --seconds)"},
     };

@@ -117,6 +117,12 @@ TEST_F(RunOutputs, AnOutputThatWouldOverwriteTheLevelOrTheOtherOutputIsRefusedBe
         {{"run", root.string()}, root.string() + ": is a directory, not a level file"},
         {{"run", "L.json", "--trace", ""}, "--trace expects a file name"},
         {{"run", "L.json", "--picture", ""}, "--picture expects a file name"},
+        {{"run", "L.json", "--screen", "./L.json"}, "--screen './L.json" + itself},
+        {{"run", "L.json", "--trace", "t.jsonl", "--screen", "./t.jsonl"},
+         "--trace 't.jsonl' and --screen './t.jsonl' are the same file; give each its own"},
+        {{"run", "L.json", "--picture", "p.png", "--screen", "sub/../p.png"},
+         "--picture 'p.png' and --screen 'sub/../p.png' are the same file; give each its own"},
+        {{"run", "L.json", "--screen", ""}, "--screen expects a file name"},
     };
     const auto before = Contents();
     for (const Case& c : cases)
