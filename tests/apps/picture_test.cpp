@@ -249,12 +249,13 @@ TEST_F(Pictures, TheDemoShowsItsStoryAtTwentySeconds)
     ASSERT_TRUE(image.Ok());
     EXPECT_EQ(image.Height(), layout.height);
 
-    // Every perception is charted with the player, and the hound smelled its way along the trail.
+    // Every perception is charted (the player's own ears and nose too), and the hound smelled its
+    // way along the trail.
     std::vector<std::string> names;
     for (const PerceptionHistory& p : record.perceptions)
         names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Watchman", "Patrol", "Hound", "Captain"}));
-    const PerceptionHistory& hound = record.perceptions[2];
+    EXPECT_EQ(names, (std::vector<std::string>{"Player", "Watchman", "Patrol", "Hound", "Captain"}));
+    const PerceptionHistory& hound = record.perceptions[3];
     EXPECT_TRUE(std::any_of(hound.marks.begin(), hound.marks.end(), [](const SenseMark& m) { return m.kind == SenseKind::Smell; }));
     // A scent trail runs from older to newer markers without loops.
     const auto& scents = record.map.scents;
