@@ -19,11 +19,16 @@ constexpr std::size_t CLASSES = 32;     // pooled up to 2 KiB; larger frames go 
 constexpr std::size_t KEEP = 1024;      // free blocks kept per class
 
 #if VIGIL_FRAME_POOL
+// Whether this thread's pool is gone: frames freed after it (by a runtime destroyed at exit, or held
+// by another thread-local) go straight back to the heap. Trivially destructible, so it outlives the pool.
+thread_local bool t_PoolsGone = false;
+
 struct Pools
 {
     std::vector<void*> free[CLASSES];
     ~Pools()
     {
+        t_PoolsGone = true;
         for (auto& list : free)
             for (void* block : list)
                 ::operator delete(block);
@@ -41,7 +46,7 @@ void* FramePool::Allocate(std::size_t size)
 {
 #if VIGIL_FRAME_POOL
     const std::size_t c = ClassOf(size);
-    if (c < CLASSES)
+    if (c < CLASSES && !t_PoolsGone)
     {
         auto& list = t_Pools.free[c];
         if (!list.empty())
@@ -59,6 +64,11 @@ void* FramePool::Allocate(std::size_t size)
 void FramePool::Free(void* block, std::size_t size) noexcept
 {
 #if VIGIL_FRAME_POOL
+    if (t_PoolsGone)
+    {
+        ::operator delete(block); // it may have come from the pool, rounded up: not sized
+        return;
+    }
     const std::size_t c = ClassOf(size);
     if (c < CLASSES)
     {
