@@ -1,5 +1,5 @@
-// The player's screen of examples/levels/demo.json at 1280 x 720, two seconds into the run, seen by
-// a camera behind and above the player (the level has none tagged MainCamera of its own).
+// The player's screen of examples/levels/demo.json at 1280 x 720, eleven seconds into the run (the
+// moment scripts/demo draws), through the demo's own camera over the player's shoulder and its HUD.
 // BM_ScreenFrame: one whole screen, with the 3D view and the UI paint timed apart and the primary
 // rays per second of the view. BM_ScreenRaysBare: the same primary rays through
 // PhysicsWorld::Raycast alone, nothing shaded: what the view costs beyond its rays is the
@@ -14,11 +14,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ScreenRender.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,35 +41,6 @@ struct DemoScreen
     std::string error;
 };
 
-// A HUD like a game's: a bar across the top and a line of text.
-void AddHud(Runtime& runtime)
-{
-    SceneObject& hud = runtime.GetScene().CreateObject("HUD");
-    hud.AddComponent<Canvas>();
-    hud.AddComponent<RectTransform>();
-    SceneObject& bar = runtime.GetScene().CreateObject("Bar", &hud);
-    bar.AddConfiguredComponent<RectTransform>([](RectTransform& r) {
-        r.m_AnchorMin = {0, 1};
-        r.m_AnchorMax = {1, 1};
-        r.m_Pivot = {0.5f, 1};
-        r.m_AnchoredPosition = {0, -10};
-        r.m_SizeDelta = {-20, 30};
-    });
-    bar.AddConfiguredComponent<Image>([](Image& i) {
-        i.m_Color = {1, 0.9f, 0.2f, 0.8f};
-        i.SetFillAmount(0.6f);
-    });
-    SceneObject& label = runtime.GetScene().CreateObject("Label", &hud);
-    label.AddConfiguredComponent<RectTransform>([](RectTransform& r) {
-        r.m_AnchoredPosition = {0, -300};
-        r.m_SizeDelta = {500, 40};
-    });
-    label.AddConfiguredComponent<Text>([](Text& t) {
-        t.m_Text = "Someone is in the yard";
-        t.m_FontSize = 28;
-    });
-}
-
 void SetUp(DemoScreen& d)
 {
     RegisterPlatformTypes(d.registry);
@@ -84,16 +50,12 @@ void SetUp(DemoScreen& d)
     if (!LoadLevel(*d.runtime, VIGIL_DEMO_LEVEL, d.registry, &d.error))
         return;
     d.runtime->Service<Screen>().SetSize(WIDTH, HEIGHT);
-    for (int i = 0; i < 120; ++i)
+    // The moment scripts/demo draws: the player's own camera and HUD, an indicator pinned to the edge.
+    for (int i = 0; i < 660; ++i)
         d.runtime->Advance(1.0 / 60.0);
-    SceneObject* player = d.runtime->GetScene().FindWithTag("Player");
-    const Vec3 target = player != nullptr ? player->GetPosition() : Vec3{};
-    SceneObject& eye = d.runtime->GetScene().CreateObject("ScreenCamera");
-    eye.SetTag("MainCamera");
-    eye.SetPosition(target + Vec3{0, 6, -8});
-    eye.LookAt(target + Vec3{0, 1, 0});
-    d.camera = &eye.AddComponent<Camera>();
-    AddHud(*d.runtime);
+    d.camera = Camera::Main(*d.runtime);
+    if (d.camera == nullptr)
+        d.error = "the demo level has no main camera";
     if (const LuminanceManager* light = d.runtime->GetServices().Find<LuminanceManager>())
         d.options.ambient = light->AmbientIntensity;
 }
