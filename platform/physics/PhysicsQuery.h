@@ -94,6 +94,11 @@ public:
     int OverlapSphere(Vec3 center, float radius, Collider** results, int capacity,
                       std::uint32_t layerMask = ALL_LAYERS, TriggerQuery triggers = TriggerQuery::Collide);
 
+    // Brings the backend up to date with the scene and says whether, from now until the scene next
+    // changes, queries may run on several threads at once (a screen render casts a ray per pixel).
+    // A backend that cannot promise it answers false, and its queries stay on one thread.
+    virtual bool PrepareConcurrentQueries() { return false; }
+
 protected:
     // Called with a finite origin, a unit direction, maxDistance > 0 (maybe infinite), a buffer and
     // capacity > 0.

@@ -49,6 +49,12 @@ public:
 
     // Brings the colliders up to date with their objects; nothing happens when nothing changed.
     void Sync();
+    // Once synced, a query only reads the world: any number may run at once.
+    bool PrepareConcurrentQueries() override
+    {
+        Sync();
+        return true;
+    }
     // False when Embree could not start (logged); queries then find nothing.
     bool IsReady() const;
     PhysicsWorldStats GetStats() const;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace vigil
@@ -157,7 +159,8 @@ Rgba DefaultSurfaceColor(ColliderShape shape)
     return {0.6f, 0.6f, 0.6f};
 }
 
-SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image)
+SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image,
+                               unsigned maxThreads)
 {
     const Screen& screen = runtime.Service<Screen>();
     const int width = screen.GetWidth();
@@ -183,43 +186,74 @@ SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float amb
     const float depthSpan = farPlane - nearPlane;
 
     PhysicsQuery& physics = Physics::Of(runtime);
-    const Shading shading{physics, lights, std::max(ambient, 0.0f), std::max(farPlane, 0.0f), stats};
-    // Neighbouring pixels mostly hit the same collider: its colour is looked up once per run of them.
-    const Collider* lastCollider = nullptr;
-    Rgba lastColor;
+    const float shadeAmbient = std::max(ambient, 0.0f);
+    const float farDistance = std::max(farPlane, 0.0f);
     const float invWidth = 1.0f / static_cast<float>(width);
     const float invHeight = 1.0f / static_cast<float>(height);
 
-    for (int row = 0; row < height; ++row)
-    {
-        std::uint32_t* out = image.Row(row);
-        const float v = (static_cast<float>(height - row) - 0.5f) * invHeight;
-        const Vec3 rowStart = corner + up * v;
-        for (int x = 0; x < width; ++x)
+    // Rows `first`, first + step, ...: interleaved, so that threads share the sky and the ground alike.
+    const auto renderRows = [&](int first, int step, SceneViewStats& counts) {
+        const Shading shading{physics, lights, shadeAmbient, farDistance, counts};
+        // Neighbouring pixels mostly hit the same collider: its colour is looked up once per run of them.
+        const Collider* lastCollider = nullptr;
+        Rgba lastColor;
+        for (int row = first; row < height; row += step)
         {
-            const float u = (static_cast<float>(x) + 0.5f) * invWidth;
-            const Vec3 along = rowStart + across * u;
-            const float length = along.Magnitude();
-            const Vec3 direction = along / length;
-            RaycastHit hit;
-            ++stats.primaryRays;
-            if (depthSpan <= 0.0f || !physics.Raycast(eye + along * nearPlane, direction, depthSpan * length, &hit,
-                                                      ALL_LAYERS, TriggerQuery::Ignore))
+            std::uint32_t* out = image.Row(row);
+            const float v = (static_cast<float>(height - row) - 0.5f) * invHeight;
+            const Vec3 rowStart = corner + up * v;
+            for (int x = 0; x < width; ++x)
             {
-                const Rgba sky = SkyColor(direction);
-                out[x] = PackOpaque(sky.r, sky.g, sky.b);
-                continue;
+                const float u = (static_cast<float>(x) + 0.5f) * invWidth;
+                const Vec3 along = rowStart + across * u;
+                const float length = along.Magnitude();
+                const Vec3 direction = along / length;
+                RaycastHit hit;
+                ++counts.primaryRays;
+                if (depthSpan <= 0.0f || !physics.Raycast(eye + along * nearPlane, direction, depthSpan * length,
+                                                          &hit, ALL_LAYERS, TriggerQuery::Ignore))
+                {
+                    const Rgba sky = SkyColor(direction);
+                    out[x] = PackOpaque(sky.r, sky.g, sky.b);
+                    continue;
+                }
+                if (hit.collider != lastCollider)
+                {
+                    lastCollider = hit.collider;
+                    const SurfaceColor* surface = hit.collider->GetObject().GetComponent<SurfaceColor>();
+                    lastColor = surface != nullptr && surface->IsEnabled() ? surface->m_Color
+                                                                           : DefaultSurfaceColor(hit.collider->GetShape());
+                }
+                const Rgba light = shading.LightAt(hit.point, hit.normal);
+                out[x] = PackOpaque(lastColor.r * light.r, lastColor.g * light.g, lastColor.b * light.b);
             }
-            if (hit.collider != lastCollider)
-            {
-                lastCollider = hit.collider;
-                const SurfaceColor* surface = hit.collider->GetObject().GetComponent<SurfaceColor>();
-                lastColor = surface != nullptr && surface->IsEnabled() ? surface->m_Color
-                                                                       : DefaultSurfaceColor(hit.collider->GetShape());
-            }
-            const Rgba light = shading.LightAt(hit.point, hit.normal);
-            out[x] = PackOpaque(lastColor.r * light.r, lastColor.g * light.g, lastColor.b * light.b);
         }
+    };
+
+    // Each pixel depends on the scene alone, so rows may be cast on several threads when the physics
+    // backend allows it; the picture is the same either way.
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const unsigned wanted = std::min({cores, maxThreads, MAX_RENDER_THREADS});
+    const int threads = wanted > 1 && physics.PrepareConcurrentQueries()
+                            ? std::clamp(static_cast<int>(wanted), 1, std::max(height / 16, 1))
+                            : 1;
+    if (threads <= 1)
+    {
+        renderRows(0, 1, stats);
+        return stats;
+    }
+    std::vector<SceneViewStats> counts(static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(renderRows, t, threads, std::ref(counts[static_cast<std::size_t>(t)]));
+    renderRows(0, threads, counts[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const SceneViewStats& c : counts)
+    {
+        stats.primaryRays += c.primaryRays;
+        stats.shadowRays += c.shadowRays;
     }
     return stats;
 }

@@ -25,8 +25,10 @@
 // Each channel is clamped to 1. The lights are the active, enabled LightSources, gathered once per
 // render; a light of zero intensity or range casts no ray.
 //
-// The render allocates only its light list; single-threaded, as the physics world belongs to the
-// main thread (it syncs lazily on the first query).
+// The render allocates its light list and, when it casts on several threads, their handful of
+// records. It runs on up to MAX_RENDER_THREADS threads when the physics backend allows concurrent
+// queries (PhysicsQuery::PrepareConcurrentQueries, which also brings it up to date); the image is
+// the same on any number of threads.
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/Collider.h"
@@ -47,12 +49,16 @@ struct SceneViewStats
     int lights = 0;
 };
 
+inline constexpr unsigned MAX_RENDER_THREADS = 8;
+
 // World units: how far short of the surface a shadow ray stops.
 inline constexpr float SHADOW_OFFSET = 0.01f;
 
 // Resizes `image` to the Screen and paints every pixel. `ambient` is the light every surface gets
 // (0 to 1 is the usual range; negative counts as 0).
-SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image);
+// Casts on at most `maxThreads` threads (1: on the calling thread alone).
+SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image,
+                               unsigned maxThreads = MAX_RENDER_THREADS);
 
 // The background seen along a unit direction: a soft gradient from a pale horizon to a deeper blue
 // overhead, a dull grey below the horizon.

@@ -4,6 +4,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -148,6 +149,33 @@ TEST_F(SceneView, ALightsColourTintsWhatItLightsAndNearerIsBrighter)
     EXPECT_GT(near.r, near.g + 100) << Show(near);
     EXPECT_NEAR(near.g, Byte(0.1f), 1);
     EXPECT_GT(near.r, far.r + 20) << Show(near) << " " << Show(far);
+}
+
+TEST_F(SceneView, ManyThreadsPaintTheSamePictureAsOne)
+{
+    SceneObject& wall = Box("Wall", {0, 0, 10}, {30, 30, 0.2f}).GetObject();
+    Paint(wall, {0.6f, 0.5f, 0.4f});
+    Box("Pillar", {2, 0, 7.5f}, {0.6f, 2, 0.6f});
+    Object("Ball", {-2, -1, 6}).AddConfiguredComponent<SphereCollider>([](SphereCollider& s) { s.m_Radius = 1; });
+    SceneObject& lamp = Object("Lamp", {0, 1, 5});
+    lamp.AddComponent<LightSource>().SetRange(12);
+    Object("Sun", {0, 50, -50}).AddConfiguredComponent<LightSource>([](LightSource& l) {
+        l.SetType(LightType::Directional);
+        l.m_Intensity = 0.3f;
+    });
+    cameraObject.SetLocalEulerAngles({5, 3, 0});
+
+    ScreenImage one;
+    ScreenImage many;
+    const SceneViewStats alone = RenderSceneView(runtime, camera, 0.2f, one, 1);
+    const SceneViewStats shared = RenderSceneView(runtime, camera, 0.2f, many, 4);
+    ASSERT_EQ(one.GetWidth(), many.GetWidth());
+    ASSERT_EQ(one.GetHeight(), many.GetHeight());
+    for (int row = 0; row < one.GetHeight(); ++row)
+        ASSERT_TRUE(std::equal(one.Row(row), one.Row(row) + one.GetWidth(), many.Row(row))) << "row " << row;
+    EXPECT_EQ(alone.primaryRays, shared.primaryRays);
+    EXPECT_EQ(alone.shadowRays, shared.shadowRays);
+    EXPECT_GT(alone.shadowRays, 0u);
 }
 
 } // namespace
