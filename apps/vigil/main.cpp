@@ -2,6 +2,7 @@
 #include "apps/vigil/CommandLine.h"
 #include "apps/vigil/OutputFile.h"
 #include "apps/vigil/RunCommand.h"
+#include "game/GameTypes.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
@@ -36,5 +37,6 @@ int main(int argc, char** argv)
     TypeRegistry registry;
     RegisterPlatformTypes(registry);
     RegisterPerceptionTypes(registry);
+    game::RegisterGameTypes(registry);
     return cli::RunLevel(parsed->run, registry, std::cout, std::cerr);
 }

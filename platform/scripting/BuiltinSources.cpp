@@ -107,6 +107,12 @@ std::string LocalVariableRef::DisplayText() const
     return m_Object.ToString() + "." + (m_Name.empty() ? std::string("(none)") : m_Name);
 }
 
+std::string LocalVariableRef::WatchKey(const ScriptArgs& args) const
+{
+    const SceneObject* object = m_Object.Get(args);
+    return DisplayText() + "#" + (object != nullptr ? std::to_string(object->GetInstanceId()) : std::string("none"));
+}
+
 GlobalVariables* GlobalsOf(const ScriptArgs& args)
 {
     return args.GetRuntime() != nullptr ? &args.GetRuntime()->Service<GlobalVariables>() : nullptr;

@@ -73,6 +73,8 @@ struct LocalVariableRef
     }
     VariableSet* Resolve(const ScriptArgs& args, bool create) const;
     std::string DisplayText() const;
+    // The display text and the identity of the object whose variable it is for `args`.
+    std::string WatchKey(const ScriptArgs& args) const;
 };
 
 // Reads a local named variable as V.
@@ -89,6 +91,8 @@ public:
         return set != nullptr ? Convert(set->Get(m_Variable.m_Name)) : V{};
     }
     std::string DisplayText() const override { return m_Variable.DisplayText(); }
+    // The same name on two objects is two variables.
+    std::string WatchKey(const ScriptArgs& args) const override { return m_Variable.WatchKey(args); }
     std::unique_ptr<ValueKind<V>> Clone() const override { return std::make_unique<GetLocalName>(*this); }
 };
 

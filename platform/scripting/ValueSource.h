@@ -28,6 +28,14 @@ public:
     virtual std::unique_ptr<ValueKind> Clone() const = 0;
     // The one value a kind always reads as (a constant), or nothing when readings may differ.
     virtual std::optional<V> FixedValue() const { return std::nullopt; }
+    // A text naming what this kind reads for `args`, equal for readings of the same thing and
+    // different otherwise: nodes that remember values between checks key them by it. The display
+    // text, unless the kind reads something that depends on the arguments (a variable of an object).
+    virtual std::string WatchKey(const ScriptArgs& args) const
+    {
+        (void)args;
+        return DisplayText();
+    }
 };
 
 // The designer's choice of kind for one setting; shared by sources and targets.
@@ -89,6 +97,11 @@ public:
     {
         m_HasFixed = false;
         return Base::GetKind();
+    }
+    // See ValueKind::WatchKey; "(none)" without a kind.
+    std::string WatchKey(const ScriptArgs& args) const
+    {
+        return this->m_Kind ? this->m_Kind->WatchKey(args) : std::string("(none)");
     }
     void SetKind(std::unique_ptr<Kind> kind)
     {
