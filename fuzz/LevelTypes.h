@@ -1,5 +1,6 @@
 #pragma once
 // The registry of every type a level file may name, made once for the fuzz targets that load levels.
+#include "game/GameTypes.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
@@ -14,6 +15,7 @@ inline const TypeRegistry& LevelTypes()
         auto* r = new TypeRegistry();
         RegisterPlatformTypes(*r);
         RegisterPerceptionTypes(*r);
+        game::RegisterGameTypes(*r);
         return r;
     }();
     return *registry;
