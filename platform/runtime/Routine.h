@@ -82,6 +82,8 @@ public:
     bool IsValid() const { return static_cast<bool>(m_Handle); }
     bool IsDone() const { return !m_Handle || m_Handle.done(); }
     Handle GetHandle() const { return m_Handle; }
+    // Done by an exception that left its body (the error its awaiter rethrows).
+    bool Failed() const { return m_Handle && m_Handle.done() && m_Handle.promise().error; }
 
     // Awaiting a task from another task runs it inside the same routine.
     bool await_ready() const noexcept { return IsDone(); }

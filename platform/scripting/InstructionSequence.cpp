@@ -1,5 +1,7 @@
 #include "platform/scripting/InstructionSequence.h"
 
+#include "platform/scripting/ScriptError.h"
+
 namespace vigil
 {
 
@@ -9,8 +11,23 @@ Task InstructionSequence::Run(ScriptArgs args) const
     for (std::size_t i = 0; i < m_Instructions.size(); ++i)
     {
         InstructionNode* node = m_Instructions[i].Get();
-        if (node != nullptr)
+        if (node == nullptr)
+            continue;
+        // An error stops the walk here; the first sequence to see it names the node it was running.
+        try
+        {
             co_await node->Run(args);
+        }
+        catch (ScriptError& error)
+        {
+            if (error.title.empty())
+                error.title = node->Title();
+            throw;
+        }
+        catch (const std::exception& error)
+        {
+            throw ScriptError(error.what(), node->Title());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
+#include "platform/scripting/ScriptError.h"
 
 #include <utility>
 
@@ -35,11 +36,25 @@ bool ScriptTrigger::Execute(const ScriptArgs& given)
     EventStartRunning.Raise(args.GetTarget());
     // The run never outlives this trigger (disabling or destroying it stops the run), so the end
     // handler may hold it plainly; a small capture also keeps the handler off the heap.
-    m_Running = runtime.GetRoutines().Start(m_Instructions.Run(args), &self, [this] {
+    m_Running = runtime.GetRoutines().Start(RunReportingErrors(args), &self, [this] {
         m_Running = 0;
         EventEndRunning.Raise();
     });
     return true;
+}
+
+Task ScriptTrigger::RunReportingErrors(ScriptArgs args)
+{
+    // The error ends this run like any other, so the trigger is free to fire again.
+    try
+    {
+        co_await m_Instructions.Run(args);
+    }
+    catch (const ScriptError& error)
+    {
+        const std::string title = error.title.empty() ? std::string("an instruction") : error.title;
+        GetRuntime().GetLog().Error(title + " on " + GetObject().GetName() + ": " + error.message);
+    }
 }
 
 void ScriptTrigger::OnCreate()

@@ -2,7 +2,8 @@
 // A graph placed on a scene object: an event decides when it fires; when it fires and its conditions
 // pass, its instructions run as one routine owned by the object. One run at a time: a firing while a
 // run is going on is ignored. Disabling or destroying the trigger ends its run (the run walks the
-// trigger's own instruction list).
+// trigger's own instruction list). An instruction that fails (ScriptError.h) ends the run; the trigger
+// logs it once, naming the instruction and this object, and the run ends as usual.
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -56,6 +57,7 @@ protected:
 
 private:
     void StopRunning();
+    Task RunReportingErrors(ScriptArgs args);
 
     RoutineId m_Running = 0;
 };
