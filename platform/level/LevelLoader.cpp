@@ -587,7 +587,7 @@ private:
         for (auto& [name, value] : m_Globals)
             globals.Names().Set(name, std::move(value));
         if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
-        if (m_WallClock) m_Runtime.Service<WallClock>().SetLevelStart(m_WallClock);
+        if (m_WallClock) m_Runtime.Service<WallClock>().SetLevelStart(*m_WallClock);
         if (!m_Timeline.empty())
         {
             Timeline& timeline = m_Runtime.Service<Timeline>();

@@ -29,7 +29,10 @@ void Timeline::Add(double t, std::unique_ptr<TimelineAction> action)
 
 void Timeline::RunDue()
 {
-    const double now = m_Runtime.GetTime().GetUnscaledTime();
+    // Frame lengths summed drift below the round times a designer writes (60 frames of 1/60 s make
+    // 0.99999...), so a time closer than this counts as reached.
+    constexpr double TOLERANCE = 1e-9;
+    const double now = m_Runtime.GetTime().GetUnscaledTime() + TOLERANCE;
     while (m_Next < m_Entries.size() && m_Entries[m_Next].t <= now)
     {
         // Taken out first: an action may add entries, which moves the others.
@@ -40,7 +43,8 @@ void Timeline::RunDue()
     }
 }
 
-void TraceTimeline(Runtime& runtime, std::string_view action, double t, std::initializer_list<TraceField> fields)
+void TraceTimeline(Runtime& runtime, const SceneObject* object, std::string_view action, double t,
+                   std::initializer_list<TraceField> fields)
 {
     Trace* trace = Tracing(runtime);
     if (trace == nullptr)
@@ -48,9 +52,9 @@ void TraceTimeline(Runtime& runtime, std::string_view action, double t, std::ini
     std::vector<TraceField> all;
     all.reserve(fields.size() + 2);
     all.push_back({"do", std::string(action)});
-    all.push_back({"t", t});
+    all.push_back({"due", t});
     all.insert(all.end(), fields.begin(), fields.end());
-    trace->Record(nullptr, "Timeline", std::span<const TraceField>(all));
+    trace->Record(object, "Timeline", std::span<const TraceField>(all));
 }
 
 } // namespace vigil

@@ -15,6 +15,7 @@ namespace vigil
 {
 
 class Runtime;
+class SceneObject;
 struct TraceField;
 
 class Timeline
@@ -43,7 +44,9 @@ private:
     std::size_t m_Next = 0;       // the first entry not run yet
 };
 
-// Records an entry that ran: event "Timeline" with "do" (the action's name), "t" and `fields`.
-void TraceTimeline(Runtime& runtime, std::string_view action, double t, std::initializer_list<TraceField> fields);
+// Records an entry that ran: event "Timeline" of `object` (the one it acts on, null for none) with
+// "do" (the action's name), "due" (its time) and `fields`.
+void TraceTimeline(Runtime& runtime, const SceneObject* object, std::string_view action, double t,
+                   std::initializer_list<TraceField> fields);
 
 } // namespace vigil

@@ -9,6 +9,8 @@
 #include "platform/scripting/Variables.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -45,11 +47,28 @@ template <typename T> bool ReadRequired(ReadContext& context, std::string_view k
     return context.ReadMember(key, out);
 }
 
+// A value as the file would write it: a point as [x, y, z], a text as it is.
+std::string AsText(const VariableValue& value)
+{
+    if (const double* d = std::get_if<double>(&value)) return ShortestNumber(*d);
+    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (const Vec3* p = std::get_if<Vec3>(&value))
+        return "[" + ShortestNumber(p->x) + ", " + ShortestNumber(p->y) + ", " + ShortestNumber(p->z) + "]";
+    return VariableAsText(value);
+}
+
 TraceValue AsTrace(const VariableValue& value)
 {
     if (const double* d = std::get_if<double>(&value)) return *d;
     if (const bool* b = std::get_if<bool>(&value)) return *b;
-    return VariableAsText(value);
+    return AsText(value);
+}
+
+// Epoch seconds are too long for a short number: whole ones are traced as integers.
+TraceValue AsSeconds(double seconds)
+{
+    if (seconds == std::floor(seconds) && std::fabs(seconds) < 9e15) return static_cast<std::int64_t>(seconds);
+    return seconds;
 }
 
 class SetWallClock final : public TimelineAction
@@ -58,7 +77,7 @@ public:
     explicit SetWallClock(double seconds) : m_Seconds(seconds) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, "setWallClock", t, {{"seconds", m_Seconds}});
+        TraceTimeline(runtime, nullptr, "setWallClock", t, {{"seconds", AsSeconds(m_Seconds)}});
         if (runtime.Service<WallClock>().Set(m_Seconds)) return;
         char line[160];
         std::snprintf(line, sizeof line,
@@ -79,14 +98,21 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}, {"object", m_ObjectName}});
         if (m_ObjectName.empty())
         {
+            TraceTimeline(runtime, nullptr, "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
             runtime.Service<GlobalVariables>().Names().Set(m_Name, m_Value);
             return;
         }
-        // Gone since the level loaded: nothing to set, as any missing reference.
-        if (LocalNameVariables* local = m_Local.Get()) local->m_Variables.Set(m_Name, m_Value);
+        // Gone since the level loaded: nothing to set, as with any missing reference.
+        LocalNameVariables* local = m_Local.Get();
+        if (local == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "setVariable", t, {{"gone", m_ObjectName}, {"name", m_Name}, {"value", AsTrace(m_Value)}});
+            return;
+        }
+        TraceTimeline(runtime, &local->GetObject(), "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
+        local->m_Variables.Set(m_Name, m_Value);
     }
 
 private:
@@ -109,12 +135,16 @@ public:
     {
         std::string args;
         for (const VariableValue& a : m_Args)
-            args += (args.empty() ? "" : ", ") + VariableAsText(a);
-        TraceTimeline(runtime, "call", t,
-                      {{"object", m_ObjectName}, {"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+            args += (args.empty() ? "" : ", ") + AsText(a);
         SceneObject* object = m_Object.Get();
         Component* component = object != nullptr ? m_Operation.find(*object) : nullptr;
-        if (component == nullptr) return;
+        if (component == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "call", t,
+                          {{"gone", m_ObjectName}, {"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+            return;
+        }
+        TraceTimeline(runtime, object, "call", t, {{"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
         m_Operation.run(*component, m_Args);
     }
 

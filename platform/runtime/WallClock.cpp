@@ -26,11 +26,22 @@ std::int64_t WallClock::NowSeconds() const
     return static_cast<std::int64_t>(std::floor(Now()));
 }
 
-void WallClock::UseSimulatedClock(double epochSeconds)
+void WallClock::UseSimulatedClock(std::optional<double> epochSeconds)
 {
     m_Simulated = true;
-    m_Base = std::isfinite(epochSeconds) ? epochSeconds : DEFAULT_SIMULATED_START;
+    m_FollowsLevel = !epochSeconds;
+    const double start = epochSeconds.value_or(m_LevelStart.value_or(DEFAULT_SIMULATED_START));
+    m_Base = std::isfinite(start) ? start : DEFAULT_SIMULATED_START;
     m_BaseUnscaled = Unscaled();
+}
+
+void WallClock::SetLevelStart(double epochSeconds)
+{
+    if (!std::isfinite(epochSeconds))
+        return;
+    m_LevelStart = epochSeconds;
+    if (m_Simulated && m_FollowsLevel)
+        Set(epochSeconds);
 }
 
 bool WallClock::Set(double epochSeconds)

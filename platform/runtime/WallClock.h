@@ -28,16 +28,18 @@ public:
 
     bool IsSimulated() const { return m_Simulated; }
     void UseRealClock() { m_Simulated = false; }
-    // Switches to the simulated clock reading `epochSeconds` now.
-    void UseSimulatedClock(double epochSeconds);
+    // Switches to the simulated clock reading `epochSeconds` now. Without a start, it reads the
+    // level's start (SetLevelStart) when a level gives one, else DEFAULT_SIMULATED_START.
+    void UseSimulatedClock(std::optional<double> epochSeconds = std::nullopt);
     // Jumps a simulated clock to `epochSeconds` (from now on it advances from there). The real clock
     // cannot be set: returns false and changes nothing. Non-finite values are refused too.
     bool Set(double epochSeconds);
 
-    // The start a level file asks for ("wallClock"), kept for whoever sets the clock up; null when
-    // the level gives none.
+    // The start a level file asks for ("wallClock"), given by the loader before the level's
+    // components start. A simulated clock set up without a start of its own jumps there; a start
+    // given by whoever set the clock up (a command line option) wins.
     std::optional<double> LevelStart() const { return m_LevelStart; }
-    void SetLevelStart(std::optional<double> seconds) { m_LevelStart = seconds; }
+    void SetLevelStart(double epochSeconds);
 
 private:
     double Unscaled() const;
@@ -46,6 +48,7 @@ private:
     bool m_Simulated = false;
     double m_Base = DEFAULT_SIMULATED_START; // epoch seconds at unscaled time m_BaseUnscaled
     double m_BaseUnscaled = 0.0;
+    bool m_FollowsLevel = false;
     std::optional<double> m_LevelStart;
 };
 
