@@ -141,10 +141,6 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<Actor>("Actor", ComponentRule::OnePerObject);
     r.Component<MoveMarker>("MoveMarker", ComponentRule::OnePerObject);
     r.Component<ScriptTrigger>("ScriptTrigger");
-    r.Component<SequenceComponent>("SequenceComponent");
-    r.Operation<SequenceComponent>("Run", {}, [](SequenceComponent& c, const std::vector<VariableValue>&) { c.Start(); });
-    r.Component<Animator>("Animator", ComponentRule::OnePerObject);
-    RegisterAnimatorOperations(r);
     r.Component<BoxCollider>("BoxCollider");
     r.Component<SphereCollider>("SphereCollider");
     r.Component<CapsuleCollider>("CapsuleCollider");
@@ -162,6 +158,10 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<Image>("Image", ComponentRule::OnePerObject);
     r.Component<Text>("Text", ComponentRule::OnePerObject);
     r.ComponentRef<Graphic>("Graphic (an Image or a Text)");
+    r.Component<SequenceComponent>("SequenceComponent");
+    r.Operation<SequenceComponent>("Run", {}, [](SequenceComponent& c, const std::vector<VariableValue>&) { c.Start(); });
+    r.Component<Animator>("Animator", ComponentRule::OnePerObject);
+    RegisterAnimatorOperations(r);
 }
 
 void RegisterSources(TypeRegistry& r)
