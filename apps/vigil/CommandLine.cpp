@@ -60,6 +60,15 @@ std::string HelpText()
            "                \"MainCamera\"\n"
            "  --at T        the moment the picture's map and the screen show, in seconds of game time\n"
            "                (default: the end of the run); the chart always covers the whole run\n"
+           "  --wall-clock SECONDS\n"
+           "                start the simulated wall clock at SECONDS since 1970-01-01 UTC (default:\n"
+           "                the level's \"wallClock\", else 1767225600, 2026-01-01T00:00:00Z); it\n"
+           "                advances with unscaled time, so runs stay deterministic\n"
+           "  --real-clock  read the machine's clock instead: the level's date and time then differ\n"
+           "                from run to run\n"
+           "  --prefs FILE  keep the prefs store in FILE between runs (it is read at the start and\n"
+           "                saved at the end); by default each run has a fresh store that is deleted\n"
+           "                afterwards\n"
            "  --help        show this text\n"
            "\n"
            "The trace, the picture and the screen are written to a temporary file beside each\n"
@@ -191,6 +200,35 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
                 return std::nullopt;
             }
         }
+        else if (a == "--wall-clock")
+        {
+            const std::string* v = value("--wall-clock");
+            if (v == nullptr)
+                return std::nullopt;
+            double seconds = 0.0;
+            if (!ParseDouble(*v, &seconds))
+            {
+                *error = "--wall-clock expects seconds since 1970-01-01 UTC, got '" + *v + "'";
+                return std::nullopt;
+            }
+            run.wallClock = seconds;
+        }
+        else if (a == "--real-clock")
+        {
+            run.realClock = true;
+        }
+        else if (a == "--prefs")
+        {
+            const std::string* v = value("--prefs");
+            if (v == nullptr)
+                return std::nullopt;
+            if (v->empty())
+            {
+                *error = "--prefs expects a file name";
+                return std::nullopt;
+            }
+            run.prefsPath = *v;
+        }
         else if (a == "--quiet")
         {
             run.quiet = true;
@@ -217,6 +255,11 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
     if (run.level.empty())
     {
         *error = "run needs a level file; try 'vigil --help'";
+        return std::nullopt;
+    }
+    if (run.wallClock && run.realClock)
+    {
+        *error = "--wall-clock sets the simulated clock and --real-clock asks for the machine's; give one of them";
         return std::nullopt;
     }
     if (run.at >= 0.0 && run.picturePath.empty() && run.screenPath.empty())

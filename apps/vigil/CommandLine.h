@@ -20,6 +20,9 @@ struct RunOptions
     std::string picturePath; // empty: no picture
     std::string screenPath;  // empty: no screen
     double at = -1.0; // game time of the picture's map and of the screen, seconds; negative: the end of the run
+    std::optional<double> wallClock; // start of the simulated wall clock, epoch seconds; none: the level's or the default
+    bool realClock = false;          // the machine's clock instead of the simulated one
+    std::string prefsPath;           // empty: a fresh store for this run only
 };
 
 enum class Command

@@ -7,13 +7,16 @@
 #include "apps/vigil/TimelineFilter.h"
 #include "apps/vigil/TimelinePrinter.h"
 #include "platform/level/LevelLoader.h"
+#include "platform/app/PrefsStore.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
+#include "platform/runtime/WallClock.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -73,7 +76,8 @@ std::string CheckFiles(const RunOptions& options)
         const std::string& path;
     };
     const Output outputs[] = {
-        {"--trace", options.tracePath}, {"--picture", options.picturePath}, {"--screen", options.screenPath}};
+        {"--trace", options.tracePath}, {"--picture", options.picturePath}, {"--screen", options.screenPath},
+        {"--prefs", options.prefsPath}};
     for (const Output& o : outputs)
         if (!o.path.empty() && SameFile(o.path, options.level))
             return std::string(o.option) + " '" + o.path + "' is the level file itself; the run would overwrite it";
@@ -88,6 +92,31 @@ std::string CheckFiles(const RunOptions& options)
         }
     return {};
 }
+// A prefs store for one run only: a fresh folder of its own, removed with everything in it.
+class TemporaryPrefs
+{
+public:
+    TemporaryPrefs()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vigil-prefs-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_Folder = pattern;
+    }
+    TemporaryPrefs(const TemporaryPrefs&) = delete;
+    TemporaryPrefs& operator=(const TemporaryPrefs&) = delete;
+    ~TemporaryPrefs()
+    {
+        std::error_code ec;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ec);
+    }
+    bool Made() const { return !m_Folder.empty(); }
+    std::filesystem::path File() const { return m_Folder / "prefs.txt"; }
+
+private:
+    std::filesystem::path m_Folder;
+};
+
 } // namespace
 
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
@@ -124,6 +153,15 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         return 2;
     };
 
+    // Declared before the runtime, which holds the store, so that the folder goes after it.
+    std::optional<TemporaryPrefs> temporaryPrefs;
+    if (options.prefsPath.empty() && !temporaryPrefs.emplace().Made())
+    {
+        err << "vigil: no temporary folder for the prefs store could be made in "
+            << std::filesystem::temp_directory_path().string() << '\n';
+        return 2;
+    }
+
     std::size_t eventCount = 0;
     TimelineFilter timeline(options.showAll);
     std::string line;
@@ -143,6 +181,14 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         if (recorder)
             recorder->Offer(entry);
     });
+
+    // Deterministic unless asked otherwise: the level's date and time follow the simulated frames.
+    if (options.realClock)
+        runtime->Service<WallClock>().UseRealClock();
+    else
+        runtime->Service<WallClock>().UseSimulatedClock(options.wallClock);
+    runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->File() : std::filesystem::path(options.prefsPath),
+                                               runtime->GetLog());
 
     std::string error;
     if (!LoadLevel(*runtime, options.level, registry, &error))
@@ -190,6 +236,11 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         recorder->Finish(*runtime);
     if (screen && !screen->Finish(*runtime))
         return screenFailed();
+    if (PrefsStore* prefs = runtime->GetServices().Find<PrefsStore>(); !options.prefsPath.empty() && prefs != nullptr && !prefs->Save())
+    {
+        err << "vigil: the prefs store could not be saved to " << options.prefsPath << '\n';
+        return 2;
+    }
     runtime.reset();
     out.flush();
     if (traceFile && !traceFile->Finish())

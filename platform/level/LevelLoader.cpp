@@ -4,9 +4,11 @@
 #include "platform/level/LevelJsonParser.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/StaticGeometry.h"
+#include "platform/level/Timeline.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/runtime/WallClock.h"
 #include "platform/scripting/Navigation.h"
 #include "platform/scripting/SaveSystem.h"
 #include "platform/scripting/Variables.h"
@@ -16,6 +18,7 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +29,8 @@ namespace vigil
 namespace
 {
 
-const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation", "screen"};
+const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation", "screen", "wallClock", "timeline"};
+const std::vector<std::string> TIMELINE_KEYS = {"t", "do"};
 const std::vector<std::string> SCREEN_KEYS = {"width", "height"};
 const std::vector<std::string> OBJECT_KEYS = {"name",     "tag",   "layer",  "active",    "position",
                                               "rotation", "scale", "parent", "components"};
@@ -114,7 +118,7 @@ public:
     {
         return Parse(text) && CheckTopLevel() && CreateObjects() && ReadObjectSettings() &&
                BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() && ReadGlobals() &&
-               ReadNavigation() && ReadScreen() && BuildNavigation() && Commit();
+               ReadNavigation() && ReadScreen() && ReadWallClock() && ReadTimeline() && BuildNavigation() && Commit();
     }
 
     const std::string& Error() const { return m_State.error; }
@@ -453,6 +457,64 @@ private:
         return true;
     }
 
+    // Epoch seconds the simulated wall clock starts from; whoever sets the clock up decides.
+    bool ReadWallClock()
+    {
+        const auto clock = m_Root.find("wallClock");
+        if (clock == m_Root.end()) return true;
+        PathScope at(m_State, {"wallClock"});
+        ReadContext context = Context(*clock);
+        if (!clock->is_number()) return context.Expected("a number of seconds since 1970-01-01 UTC");
+        m_WallClock = clock->get<double>();
+        return true;
+    }
+
+    // Read after the components, so that a call can be checked against the object it names.
+    bool ReadTimeline()
+    {
+        const auto list = m_Root.find("timeline");
+        if (list == m_Root.end()) return true;
+        PathScope at(m_State, {"timeline"});
+        if (!list->is_array()) return Context(*list).Expected("an array of timed actions");
+        for (std::size_t i = 0; i < list->size(); ++i)
+        {
+            PathScope element(m_State, {std::to_string(i)});
+            if (!ReadTimelineEntry(Context((*list)[i]))) return false;
+        }
+        return true;
+    }
+
+    bool ReadTimelineEntry(ReadContext context)
+    {
+        const LevelJson& json = context.Value();
+        if (!json.is_object()) return context.Expected("an object with \"t\" and \"do\"");
+        if (!json.contains("t")) return context.Fail("missing \"t\"");
+        double t = 0.0;
+        if (!context.ReadMember("t", t)) return false;
+        if (!std::isfinite(t) || t < 0.0)
+            return context.FailAt("t", "a time is seconds since play began, 0 or more; found " + ShortestNumber(t));
+        if (!json.contains("do")) return context.Fail("missing \"do\"");
+        const LevelJson& name = json["do"];
+        const TimelineActions& actions = m_State.registry.Timeline();
+        if (!name.is_string()) return context.FailAt("do", "expected an action name, found " + ReadContext::Describe(name));
+        const TimelineActions::ActionType* type = actions.Find(name.get_ref<const std::string&>());
+        if (type == nullptr)
+            return context.FailAt("do", UnknownNameMessage("timeline action", name.get_ref<const std::string&>(),
+                                                           actions.Names(), "known"));
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (!Contains(TIMELINE_KEYS, it.key()) && !Contains(type->fields, it.key()))
+            {
+                std::vector<std::string> known = TIMELINE_KEYS;
+                known.insert(known.end(), type->fields.begin(), type->fields.end());
+                return context.FailAt(it.key(), UnknownNameMessage("key of " + type->name, it.key(), known, "known keys"));
+            }
+        std::unique_ptr<TimelineAction> action;
+        if (!type->read(context, action)) return false;
+        if (action == nullptr) return context.Fail("the action " + type->name + " made nothing to run");
+        m_Timeline.push_back({t, std::move(action)});
+        return true;
+    }
+
     // Whether the object will be active in the hierarchy once the level is activated.
     bool WillBeActive(std::size_t index) const
     {
@@ -525,6 +587,13 @@ private:
         for (auto& [name, value] : m_Globals)
             globals.Names().Set(name, std::move(value));
         if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
+        if (m_WallClock) m_Runtime.Service<WallClock>().SetLevelStart(*m_WallClock);
+        if (!m_Timeline.empty())
+        {
+            Timeline& timeline = m_Runtime.Service<Timeline>();
+            for (auto& [t, action] : m_Timeline)
+                timeline.Add(t, std::move(action));
+        }
         if (m_ScreenWidth > 0 || m_ScreenHeight > 0)
         {
             Screen& screen = m_Runtime.Service<Screen>();
@@ -562,6 +631,8 @@ private:
     bool m_NavigationGiven = false;
     bool m_NavigationEnabled = true;
     std::unique_ptr<NavMesh> m_NavMesh;
+    std::optional<double> m_WallClock;
+    std::vector<std::pair<double, std::unique_ptr<TimelineAction>>> m_Timeline; // in file order
     int m_ScreenWidth = 0; // 0: not given
     int m_ScreenHeight = 0;
     bool m_Committed = false;

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/level/ReadContext.h"
+#include "platform/level/TimelineActions.h"
 #include "platform/light/LightSource.h"
 #include "platform/math/EasingCurve.h"
 #include "platform/physics/BoxCollider.h"
@@ -15,6 +16,7 @@
 #include "platform/render/SurfaceColor.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/scripting/Actor.h"
+#include "platform/scripting/Animator.h"
 #include "platform/scripting/BuiltinEvents.h"
 #include "platform/scripting/BuiltinNodes.h"
 #include "platform/scripting/BuiltinSources.h"
@@ -22,6 +24,7 @@
 #include "platform/scripting/Matches.h"
 #include "platform/scripting/SaveSystem.h"
 #include "platform/scripting/ScriptTrigger.h"
+#include "platform/scripting/SequenceComponent.h"
 #include "platform/scripting/Variables.h"
 #include "platform/tween/SmoothedFloat.h"
 #include "platform/tween/TransitionOptions.h"
@@ -90,6 +93,47 @@ std::string PartialObjectMatch(const ObjectMatch& match, const GivenFields& give
            " ignored; \"m_Mode\" decides: write \"m_Mode\": \"" + mode + "\" as well";
 }
 
+void RegisterAnimatorOperations(TypeRegistry& r)
+{
+    using Args = const std::vector<VariableValue>&;
+    r.Operation<Animator>("SetTrigger", {OperationArg::Text}, [](Animator& a, Args args) { a.SetTrigger(VariableAsText(args[0])); });
+    r.Operation<Animator>("ResetTrigger", {OperationArg::Text},
+                          [](Animator& a, Args args) { a.ResetTrigger(VariableAsText(args[0])); });
+    r.Operation<Animator>("SetFloat", {OperationArg::Text, OperationArg::Number}, [](Animator& a, Args args)
+                          { a.SetFloat(VariableAsText(args[0]), static_cast<float>(VariableAsNumber(args[1]))); });
+    r.Operation<Animator>("SetInt", {OperationArg::Text, OperationArg::Number}, [](Animator& a, Args args)
+                          { a.SetInt(VariableAsText(args[0]), static_cast<int>(VariableAsNumber(args[1]))); });
+    r.Operation<Animator>("SetBool", {OperationArg::Text, OperationArg::Bool},
+                          [](Animator& a, Args args) { a.SetBool(VariableAsText(args[0]), VariableAsBool(args[1])); });
+    // {"speed": 1.5, "shots": 2, "crouch": true}: the JSON number's form decides int or float.
+    r.Reader(FieldTypeOf<AnimatorParameters>(),
+             [](ReadContext& context, void* field)
+             {
+                 const LevelJson& json = context.Value();
+                 if (!json.is_object()) return context.Expected("an object of named parameters");
+                 auto& parameters = *static_cast<AnimatorParameters*>(field);
+                 parameters.entries.clear();
+                 for (auto it = json.begin(); it != json.end(); ++it)
+                 {
+                     const LevelJson& v = it.value();
+                     AnimatorValue value;
+                     if (v.is_boolean())
+                         value = v.get<bool>();
+                     else if (v.is_number_integer() && v >= std::numeric_limits<int>::min() &&
+                              v <= std::numeric_limits<int>::max())
+                         value = v.get<int>();
+                     else if (v.is_number_float())
+                         value = v.get<float>();
+                     else
+                         return context.FailAt(it.key(), "expected a number, true or false (a whole number from "
+                                                         "-2147483648 to 2147483647 is an int), found " +
+                                                             ReadContext::Describe(v));
+                     parameters.entries.push_back({it.key(), value});
+                 }
+                 return true;
+             });
+}
+
 void RegisterComponents(TypeRegistry& r)
 {
     r.Component<LocalNameVariables>("LocalNameVariables", ComponentRule::OnePerObject);
@@ -114,6 +158,10 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<Image>("Image", ComponentRule::OnePerObject);
     r.Component<Text>("Text", ComponentRule::OnePerObject);
     r.ComponentRef<Graphic>("Graphic (an Image or a Text)");
+    r.Component<SequenceComponent>("SequenceComponent");
+    r.Operation<SequenceComponent>("Run", {}, [](SequenceComponent& c, const std::vector<VariableValue>&) { c.Start(); });
+    r.Component<Animator>("Animator", ComponentRule::OnePerObject);
+    RegisterAnimatorOperations(r);
 }
 
 void RegisterSources(TypeRegistry& r)
@@ -378,6 +426,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterEnumsAndRecords(registry);
     RegisterContainers(registry);
     RegisterShortForms(registry);
+    RegisterPlatformTimelineActions(registry);
 }
 
 } // namespace vigil

@@ -223,6 +223,24 @@ void TypeRegistry::Compact(FieldType base, CompactFn read)
     m_Compacts[base] = std::move(read);
 }
 
+const TypeRegistry::OperationType* TypeRegistry::FindOperation(FieldType component, std::string_view name) const
+{
+    const auto found = m_Operations.find(component);
+    if (found == m_Operations.end()) return nullptr;
+    for (const OperationType& operation : found->second)
+        if (operation.name == name) return &operation;
+    return nullptr;
+}
+
+std::vector<std::string> TypeRegistry::OperationNames(FieldType component) const
+{
+    std::vector<std::string> names;
+    if (const auto found = m_Operations.find(component); found != m_Operations.end())
+        for (const OperationType& operation : found->second)
+            names.push_back(operation.name);
+    return names;
+}
+
 const TypeRegistry::ComponentType* TypeRegistry::FindComponent(std::string_view name) const
 {
     for (const ComponentType& c : m_Components)

@@ -8,12 +8,14 @@
 // the fields its owner lists and read by the reader registered for its FieldType. The templates
 // here only record types; the readers that understand JSON live in the level module's sources
 // (and in ReadContext.h, for registration code that writes readers of its own).
+#include "platform/level/TimelineActions.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scripting/ScriptNode.h"
 #include "platform/scripting/ValueSource.h"
+#include "platform/scripting/Variables.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +48,14 @@ protected:
     ~GivenFields() = default;
 };
 
+// The kinds of value an operation's arguments take, checked when a level is read.
+enum class OperationArg
+{
+    Number,
+    Bool,
+    Text,
+};
+
 enum class ComponentRule
 {
     Many,         // an object may carry several
@@ -61,6 +71,14 @@ public:
         FieldType type;
         ComponentRule rule;
         ::vigil::Component& (*add)(SceneObject& object);
+    };
+    // A named operation of a component type, which a level's timeline can call ("call").
+    struct OperationType
+    {
+        std::string name;
+        std::vector<OperationArg> args;
+        Component* (*find)(SceneObject& object); // the first component of the type on the object
+        std::function<void(::vigil::Component& component, const std::vector<VariableValue>& args)> run;
     };
     struct KindType
     {
@@ -78,6 +96,11 @@ public:
     // A component type; also makes Ref<T> fields readable (the name of an object carrying a T).
     // A later registration under the same name replaces the earlier one.
     template <typename T> void Component(std::string name, ComponentRule rule = ComponentRule::Many);
+    // A named operation of component type T, called with arguments of the kinds listed (the timeline
+    // checks them when the level loads). A later one of the same name replaces the earlier one.
+    template <typename T>
+    void Operation(std::string name, std::vector<OperationArg> args,
+                   std::function<void(T& component, const std::vector<VariableValue>& args)> run);
     // Makes Ref<T> fields readable for a component base that is not added by name itself (a Graphic
     // is an Image or a Text): the name of an object carrying some T. `name` is how errors call it.
     template <typename T> void ComponentRef(std::string name);
@@ -107,6 +130,11 @@ public:
     // Lookups, for the loader and for readers.
     const ComponentType* FindComponent(std::string_view name) const;
     const std::vector<ComponentType>& Components() const { return m_Components; }
+    // The operation of that name of a component type (ComponentType::type), or null.
+    const OperationType* FindOperation(FieldType component, std::string_view name) const;
+    std::vector<std::string> OperationNames(FieldType component) const;
+    TimelineActions& Timeline() { return m_Timeline; }
+    const TimelineActions& Timeline() const { return m_Timeline; }
     const KindType* FindKind(FieldType base, std::string_view name) const;
     // Every kind of a base in registration order; null when the base has none.
     const std::vector<KindType>* KindsOf(FieldType base) const;
@@ -166,6 +194,8 @@ private:
     std::unordered_map<FieldType, std::vector<KindType>> m_Kinds; // by base
     std::unordered_map<FieldType, CompactFn> m_Compacts;          // by base
     std::unordered_map<FieldType, ReadFn> m_Readers;              // by field type
+    std::unordered_map<FieldType, std::vector<OperationType>> m_Operations; // by component type
+    TimelineActions m_Timeline;
 };
 
 template <typename T> void TypeRegistry::Component(std::string name, ComponentRule rule)
@@ -174,6 +204,19 @@ template <typename T> void TypeRegistry::Component(std::string name, ComponentRu
     ComponentType type{std::move(name), FieldTypeOf<T>(), rule,
                        [](SceneObject& object) -> ::vigil::Component& { return object.AddComponent<T>(); }};
     AddComponent(std::move(type), FieldTypeOf<Ref<T>>(), &BindRef<T>);
+}
+
+template <typename T>
+void TypeRegistry::Operation(std::string name, std::vector<OperationArg> args,
+                             std::function<void(T& component, const std::vector<VariableValue>& args)> run)
+{
+    static_assert(std::is_base_of_v<::vigil::Component, T>);
+    std::vector<OperationType>& list = m_Operations[FieldTypeOf<T>()];
+    std::erase_if(list, [&name](const OperationType& o) { return o.name == name; });
+    list.push_back({std::move(name), std::move(args),
+                    [](SceneObject& object) -> ::vigil::Component* { return object.GetComponent<T>(); },
+                    [run = std::move(run)](::vigil::Component& component, const std::vector<VariableValue>& given)
+                    { run(static_cast<T&>(component), given); }});
 }
 
 template <typename T> void TypeRegistry::ComponentRef(std::string name)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vigil
@@ -34,6 +35,20 @@ public:
                 m_Entries[slot] = std::make_unique<Holder<T>>();
             m_CreationOrder.push_back(slot);
         }
+        return static_cast<Holder<T>*>(m_Entries[slot].get())->value;
+    }
+
+    // Puts in an instance built from `args`, replacing any before: for kinds that need more than the
+    // runtime to be made (a store kept in a given file). Such kinds are reached with Find.
+    template <typename T, typename... A>
+    T& Emplace(A&&... args)
+    {
+        Drop<T>();
+        const std::size_t slot = SlotOf<T>();
+        if (slot >= m_Entries.size())
+            m_Entries.resize(slot + 1);
+        m_Entries[slot] = std::make_unique<Holder<T>>(std::forward<A>(args)...);
+        m_CreationOrder.push_back(slot);
         return static_cast<Holder<T>*>(m_Entries[slot].get())->value;
     }
 

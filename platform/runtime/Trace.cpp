@@ -5,7 +5,7 @@
 namespace vigil
 {
 
-void Trace::Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields)
+void Trace::Record(const SceneObject* object, std::string_view event, std::span<const TraceField> fields)
 {
     if (!IsEnabled())
         return;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,7 +41,12 @@ class Trace
 public:
     explicit Trace(Runtime& runtime) : m_Runtime(runtime) {}
     bool IsEnabled() const { return EventRecord.HasListeners(); }
-    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields = {});
+    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields = {})
+    {
+        Record(object, event, std::span<const TraceField>(fields.begin(), fields.size()));
+    }
+    // For fields put together at run time (an entry of the level's timeline and its own fields).
+    void Record(const SceneObject* object, std::string_view event, std::span<const TraceField> fields);
 
     Event<const TraceEntry&> EventRecord;
 

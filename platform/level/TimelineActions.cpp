@@ -1,0 +1,268 @@
+#include "platform/level/TimelineActions.h"
+
+#include "platform/level/ReadContext.h"
+#include "platform/level/Timeline.h"
+#include "platform/level/TypeRegistry.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
+#include "platform/runtime/WallClock.h"
+#include "platform/scripting/Variables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace vigil
+{
+
+void TimelineActions::Add(std::string name, std::vector<std::string> fields, TimelineReadFn read)
+{
+    std::erase_if(m_Actions, [&name](const ActionType& a) { return a.name == name; });
+    m_Actions.push_back({std::move(name), std::move(fields), std::move(read)});
+}
+
+const TimelineActions::ActionType* TimelineActions::Find(std::string_view name) const
+{
+    const auto found = std::find_if(m_Actions.begin(), m_Actions.end(), [name](const ActionType& a) { return a.name == name; });
+    return found != m_Actions.end() ? &*found : nullptr;
+}
+
+std::vector<std::string> TimelineActions::Names() const
+{
+    std::vector<std::string> names;
+    for (const ActionType& a : m_Actions)
+        names.push_back(a.name);
+    return names;
+}
+
+namespace
+{
+
+// A member the action cannot do without.
+template <typename T> bool ReadRequired(ReadContext& context, std::string_view key, T& out)
+{
+    if (!context.Value().contains(key)) return context.Fail("missing \"" + std::string(key) + "\"");
+    return context.ReadMember(key, out);
+}
+
+// A value as the file would write it: a point as [x, y, z], a text as it is.
+std::string AsText(const VariableValue& value)
+{
+    if (const double* d = std::get_if<double>(&value)) return ShortestNumber(*d);
+    if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+    if (const Vec3* p = std::get_if<Vec3>(&value))
+        return "[" + ShortestNumber(p->x) + ", " + ShortestNumber(p->y) + ", " + ShortestNumber(p->z) + "]";
+    return VariableAsText(value);
+}
+
+TraceValue AsTrace(const VariableValue& value)
+{
+    if (const double* d = std::get_if<double>(&value)) return *d;
+    if (const bool* b = std::get_if<bool>(&value)) return *b;
+    return AsText(value);
+}
+
+// Epoch seconds are too long for a short number: whole ones are traced as integers.
+TraceValue AsSeconds(double seconds)
+{
+    if (seconds == std::floor(seconds) && std::fabs(seconds) < 9e15) return static_cast<std::int64_t>(seconds);
+    return seconds;
+}
+
+class SetWallClock final : public TimelineAction
+{
+public:
+    explicit SetWallClock(double seconds) : m_Seconds(seconds) {}
+    void Run(Runtime& runtime, double t) override
+    {
+        TraceTimeline(runtime, nullptr, "setWallClock", t, {{"seconds", AsSeconds(m_Seconds)}});
+        if (runtime.Service<WallClock>().Set(m_Seconds)) return;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "timeline at %g s: setWallClock is for the simulated wall clock; the real clock is left as it is", t);
+        runtime.GetLog().Warning(line);
+    }
+
+private:
+    double m_Seconds;
+};
+
+class SetVariable final : public TimelineAction
+{
+public:
+    SetVariable(std::string name, VariableValue value, Ref<LocalNameVariables> local, std::string objectName)
+        : m_Name(std::move(name)), m_Value(std::move(value)), m_Local(local), m_ObjectName(std::move(objectName))
+    {
+    }
+    void Run(Runtime& runtime, double t) override
+    {
+        if (m_ObjectName.empty())
+        {
+            TraceTimeline(runtime, nullptr, "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
+            runtime.Service<GlobalVariables>().Names().Set(m_Name, m_Value);
+            return;
+        }
+        // Gone since the level loaded: nothing to set, as with any missing reference.
+        LocalNameVariables* local = m_Local.Get();
+        if (local == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "setVariable", t, {{"gone", m_ObjectName}, {"name", m_Name}, {"value", AsTrace(m_Value)}});
+            return;
+        }
+        TraceTimeline(runtime, &local->GetObject(), "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
+        local->m_Variables.Set(m_Name, m_Value);
+    }
+
+private:
+    std::string m_Name;
+    VariableValue m_Value;
+    Ref<LocalNameVariables> m_Local;
+    std::string m_ObjectName; // empty for a global
+};
+
+class CallOperation final : public TimelineAction
+{
+public:
+    CallOperation(Ref<SceneObject> object, std::string component, const TypeRegistry::OperationType& operation,
+                  std::vector<VariableValue> args)
+        : m_Object(object), m_ObjectName(object->GetName()), m_Component(std::move(component)),
+          m_Operation(operation), m_Args(std::move(args))
+    {
+    }
+    void Run(Runtime& runtime, double t) override
+    {
+        std::string args;
+        for (const VariableValue& a : m_Args)
+            args += (args.empty() ? "" : ", ") + AsText(a);
+        SceneObject* object = m_Object.Get();
+        Component* component = object != nullptr ? m_Operation.find(*object) : nullptr;
+        if (component == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "call", t,
+                          {{"gone", m_ObjectName}, {"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+            return;
+        }
+        TraceTimeline(runtime, object, "call", t, {{"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+        m_Operation.run(*component, m_Args);
+    }
+
+private:
+    Ref<SceneObject> m_Object;
+    std::string m_ObjectName;
+    std::string m_Component;
+    // The registry outlives the levels it loads.
+    const TypeRegistry::OperationType& m_Operation;
+    std::vector<VariableValue> m_Args;
+};
+
+const char* ArgName(OperationArg kind)
+{
+    switch (kind)
+    {
+    case OperationArg::Number: return "a number";
+    case OperationArg::Bool: return "true or false";
+    case OperationArg::Text: return "a string";
+    }
+    return "a value";
+}
+
+bool IsKind(const VariableValue& value, OperationArg kind)
+{
+    switch (kind)
+    {
+    case OperationArg::Number: return std::holds_alternative<double>(value);
+    case OperationArg::Bool: return std::holds_alternative<bool>(value);
+    case OperationArg::Text: return std::holds_alternative<std::string>(value);
+    }
+    return false;
+}
+
+std::string Plural(std::size_t n, const char* one)
+{
+    return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+}
+
+bool ReadCall(ReadContext& context, std::unique_ptr<TimelineAction>& action)
+{
+    Ref<SceneObject> object;
+    std::string componentName;
+    std::string operationName;
+    if (!ReadRequired(context, "object", object) || !ReadRequired(context, "component", componentName) ||
+        !ReadRequired(context, "operation", operationName))
+        return false;
+    if (!object) return context.FailAt("object", "expected the name of an object, found null");
+    const TypeRegistry& registry = context.Registry();
+    const TypeRegistry::ComponentType* type = registry.FindComponent(componentName);
+    if (type == nullptr)
+    {
+        std::vector<std::string> names;
+        for (const auto& c : registry.Components())
+            if (!registry.OperationNames(c.type).empty()) names.push_back(c.name);
+        return context.FailAt("component", UnknownNameMessage("component type", componentName, names,
+                                                              "types with operations"));
+    }
+    const TypeRegistry::OperationType* operation = registry.FindOperation(type->type, operationName);
+    if (operation == nullptr)
+        return context.FailAt("operation", UnknownNameMessage("operation of " + componentName, operationName,
+                                                              registry.OperationNames(type->type), "known"));
+    if (operation->find(*object.Get()) == nullptr)
+        return context.FailAt("object", "\"" + object->GetName() + "\" has no " + componentName);
+    std::vector<VariableValue> args;
+    if (context.Value().contains("args") && !context.ReadMember("args", args)) return false;
+    const std::vector<OperationArg>& kinds = operation->args;
+    if (args.size() != kinds.size())
+        return context.FailAt("args", componentName + "." + operationName + " takes " +
+                                          Plural(kinds.size(), "argument") + ", given " + std::to_string(args.size()));
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!IsKind(args[i], kinds[i]))
+        {
+            context.State().path.push_back("args");
+            const bool failed = context.FailAt(std::to_string(i), std::string("expected ") + ArgName(kinds[i]) + " for " +
+                                                                      componentName + "." + operationName);
+            context.State().path.pop_back();
+            return failed;
+        }
+    action = std::make_unique<CallOperation>(object, componentName, *operation, std::move(args));
+    return true;
+}
+
+} // namespace
+
+void RegisterPlatformTimelineActions(TypeRegistry& registry)
+{
+    registry.Vector<VariableValue>();
+    TimelineActions& actions = registry.Timeline();
+    actions.Add("setWallClock", {"seconds"},
+                [](ReadContext& context, std::unique_ptr<TimelineAction>& action)
+                {
+                    double seconds = 0.0;
+                    if (!ReadRequired(context, "seconds", seconds)) return false;
+                    action = std::make_unique<SetWallClock>(seconds);
+                    return true;
+                });
+    actions.Add("setVariable", {"name", "value", "object"},
+                [](ReadContext& context, std::unique_ptr<TimelineAction>& action)
+                {
+                    std::string name;
+                    VariableValue value;
+                    if (!ReadRequired(context, "name", name) || !ReadRequired(context, "value", value)) return false;
+                    if (name.empty()) return context.FailAt("name", "a variable's name may not be empty");
+                    Ref<LocalNameVariables> local;
+                    std::string objectName;
+                    if (context.Value().contains("object"))
+                    {
+                        if (!context.ReadMember("object", local)) return false;
+                        if (!local)
+                            return context.FailAt("object", "expected the name of an object with a "
+                                                            "LocalNameVariables, found null");
+                        objectName = local->GetObject().GetName();
+                    }
+                    action = std::make_unique<SetVariable>(std::move(name), std::move(value), local, std::move(objectName));
+                    return true;
+                });
+    actions.Add("call", {"object", "component", "operation", "args"}, ReadCall);
+}
+
+} // namespace vigil
