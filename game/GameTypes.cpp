@@ -1,8 +1,11 @@
 #include "game/GameTypes.h"
 
+#include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
 #include "game/nodes/NumberNodes.h"
+#include "game/nodes/SavedVariableNodes.h"
 #include "game/nodes/SwitchNodes.h"
+#include "game/nodes/TimerNodes.h"
 
 namespace vigil::game
 {
@@ -28,8 +31,39 @@ void RegisterEnergyNodes(TypeRegistry& registry)
     registry.Kind<InstructionNode, InstructionEnergyDecreaseCooldown>("InstructionEnergyDecreaseCooldown");
 }
 
+void RegisterTimerNodes(TypeRegistry& registry)
+{
+    using Wait = InstructionWaitVariableTimer;
+    registry.Enum<Wait::OnCompleteAction>({{"None", Wait::OnCompleteAction::None},
+                                           {"SetVariable", Wait::OnCompleteAction::SetVariable},
+                                           {"IncrementVariable", Wait::OnCompleteAction::IncrementVariable},
+                                           {"RunInstruction", Wait::OnCompleteAction::RunInstruction}});
+    registry.Enum<Wait::TickUpdateMode>({{"Increase", Wait::TickUpdateMode::Increase},
+                                         {"Decrease", Wait::TickUpdateMode::Decrease},
+                                         {"SetRemaining", Wait::TickUpdateMode::SetRemaining}});
+    registry.Kind<InstructionNode, InstructionVariableTimerSimple>("InstructionVariableTimerSimple");
+    registry.Kind<InstructionNode, InstructionWaitVariableTimer>("InstructionWaitVariableTimer");
+    registry.Kind<EventNode, EventSetupTimer>("EventSetupTimer");
+    registry.Kind<InstructionNode, InstructionTimeConvert>("InstructionTimeConvert");
+}
+
+void RegisterSavedVariableNodes(TypeRegistry& registry)
+{
+    using JsonList = InstructionJSONCreateJSONList;
+    registry.Struct<JsonList::JSONListElement>();
+    registry.Vector<JsonList::JSONListElement>();
+    registry.Struct<JsonList::JSONList>();
+    registry.Kind<InstructionNode, InstructionSaveVarToJSON>("InstructionSaveVarToJSON");
+    registry.Kind<InstructionNode, InstructionLoadVarFromJSON>("InstructionLoadVarFromJSON");
+    registry.Kind<InstructionNode, InstructionLoadPrefs>("InstructionLoadPrefs");
+    registry.Kind<InstructionNode, JsonList>("InstructionJSONCreateJSONList");
+}
+
 void RegisterNumberNodes(TypeRegistry& registry)
 {
+    using Coin = InstructionAddCoinWithDeltaTime;
+    registry.Enum<Coin::VariableType>({{"Integer", Coin::VariableType::Integer}, {"Decimal", Coin::VariableType::Decimal}});
+    registry.Kind<InstructionNode, Coin>("InstructionAddCoinWithDeltaTime");
     registry.Kind<InstructionNode, RandomNumberGen>("RandomNumberGen");
     registry.Kind<InstructionNode, InstructionNumberToText>("InstructionNumberToText");
     registry.Kind<InstructionNode, InstructionRoundNumberToInt>("InstructionRoundNumberToInt");
@@ -43,6 +77,9 @@ void RegisterSwitchNodes(TypeRegistry& registry)
     using ListMode = InstructionCheckGlobalStringInList::ListMode;
     registry.Enum<ListMode>({{"InternalList", ListMode::InternalList}, {"GlobalList", ListMode::GlobalList}});
     registry.Kind<InstructionNode, InstructionCheckGlobalStringInList>("InstructionCheckGlobalStringInList");
+    registry.Struct<InstructionTextMatchAction::TextAction>();
+    registry.Vector<InstructionTextMatchAction::TextAction>();
+    registry.Kind<InstructionNode, InstructionTextMatchAction>("InstructionTextMatchAction");
 }
 } // namespace
 
@@ -51,6 +88,8 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterEnergyNodes(registry);
     RegisterNumberNodes(registry);
     RegisterSwitchNodes(registry);
+    RegisterTimerNodes(registry);
+    RegisterSavedVariableNodes(registry);
 }
 
 } // namespace vigil::game

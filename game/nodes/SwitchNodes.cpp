@@ -1,5 +1,8 @@
 #include "game/nodes/SwitchNodes.h"
 
+#include "platform/app/Log.h"
+#include "platform/app/TextCase.h"
+#include "platform/runtime/Runtime.h"
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
@@ -134,6 +137,36 @@ Task InstructionNumberSwitchFloat::Run(ScriptArgs args)
         }
     }
     co_await m_DefaultCase.Run(args);
+}
+
+InstructionTextMatchAction::InstructionTextMatchAction() : m_InText(ConstantText("")) {}
+
+Task InstructionTextMatchAction::Run(ScriptArgs args)
+{
+    if (!m_InText.GetKind() || m_CompareList.empty())
+        co_return;
+    const bool ignoreCase = !m_UseCaseSensitive;
+    const std::string input = m_InText.Get(args);
+    for (std::size_t i = 0; i < m_CompareList.size(); ++i)
+    {
+        const TextAction& entry = m_CompareList[i];
+        if (!ContainsText(input, entry.name, ignoreCase))
+            continue;
+        SequenceComponent* actions = entry.actions.Get();
+        if (actions == nullptr)
+        {
+            if (Runtime* runtime = args.GetRuntime())
+                runtime->GetLog().Warning("Text Match Action in " + (args.GetSelf() != nullptr ? args.GetSelf()->GetName() : std::string()) +
+                                          " : match [" + entry.name + "] found but action is not assigned(null)");
+            continue;
+        }
+        if (WaitToComplete)
+            co_await actions->Run(args);
+        else
+            actions->Start(args);
+        if (!m_RunMultiMatches)
+            co_return;
+    }
 }
 
 InstructionCheckGlobalStringInList::InstructionCheckGlobalStringInList()

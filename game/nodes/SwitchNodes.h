@@ -1,8 +1,10 @@
 #pragma once
 // Branching on numbers and texts: a switch whose cases are lists of numbers and ranges ("1,2,8-10"),
 // and a check of whether a text is in a list of texts.
+#include "platform/scene/Ref.h"
 #include "platform/scripting/InstructionSequence.h"
 #include "platform/scripting/Nodes.h"
+#include "platform/scripting/SequenceComponent.h"
 #include "platform/scripting/ValueSource.h"
 
 #include <cstdint>
@@ -65,6 +67,48 @@ public:
     // The number the cases are compared with: floored in integer mode, else rounded half to even to
     // `decimals` (clamped to 0..MAX_DECIMALS; not a number or negative gives 0).
     static double Prepare(double value, bool asInteger, double decimals);
+};
+
+// Looks for each key of a list in a text and runs the sequence of the first key found (or of every
+// key found), in list order.
+class InstructionTextMatchAction : public Cloneable<InstructionTextMatchAction, InstructionNode>
+{
+public:
+    struct TextAction
+    {
+        std::string name;                // the key looked for
+        Ref<SequenceComponent> actions;  // run when found
+        void Describe(FieldVisitor& v)
+        {
+            v("name", name);
+            v("actions", actions);
+        }
+    };
+
+    TextSource m_InText;            // "The input text we want to find matches in."
+    bool m_UseCaseSensitive = false; // "Allow matching based on case."
+    bool m_RunMultiMatches = false;  // "Allow running actions on each first match. (see notes)"
+    bool WaitToComplete = true;      // "Allow waiting for each action to complete."
+    std::vector<TextAction> m_CompareList; // "The list of strings with actions we want compare."
+
+    InstructionTextMatchAction();
+    VIGIL_NODE_INFO("Text Match Action", "Math/Text/Text Match Action",
+                    "Check if text contains string in compare list and run associated action.\n"
+                    "This will check the entire input string running on first found match.")
+    VIGIL_NODE_PARAMETERS({"In Text", "The input text we want to check"},
+                          {"Use Case Sensitive", "Does it have to match case"},
+                          {"Run Multiple Actions", "Allows running multiple actions based on text matches."},
+                          {"Wait To Complete", "Wait to finish the found action"},
+                          {"Compare List", "The list of text we want to match and associated action to run when found."})
+    void Describe(FieldVisitor& v) override
+    {
+        v("m_InText", m_InText);
+        v("m_UseCaseSensitive", m_UseCaseSensitive);
+        v("m_RunMultiMatches", m_RunMultiMatches);
+        v("WaitToComplete", WaitToComplete);
+        v("m_CompareList", m_CompareList);
+    }
+    Task Run(ScriptArgs args) override;
 };
 
 class InstructionCheckGlobalStringInList : public Cloneable<InstructionCheckGlobalStringInList, InstructionNode>
