@@ -19,6 +19,7 @@
 #include "platform/scripting/Animator.h"
 #include "platform/scripting/BuiltinEvents.h"
 #include "platform/scripting/BuiltinNodes.h"
+#include "platform/scripting/PrefsNodes.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/InstructionSequence.h"
 #include "platform/scripting/Matches.h"
@@ -234,6 +235,7 @@ void RegisterNodes(TypeRegistry& r)
     r.Kind<InstructionNode, InstructionDebugLog>("InstructionDebugLog");
     r.Kind<InstructionNode, InstructionActorMoveTo>("InstructionActorMoveTo");
     r.Kind<InstructionNode, InstructionActorMoveToMarker>("InstructionActorMoveToMarker");
+    r.Kind<InstructionNode, InstructionPrefsSetNumber>("InstructionPrefsSetNumber");
 
     r.Kind<ConditionNode, ConditionCompareNumber>("ConditionCompareNumber");
     r.Kind<ConditionNode, ConditionBool>("ConditionBool");

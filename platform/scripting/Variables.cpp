@@ -1,5 +1,8 @@
 #include "platform/scripting/Variables.h"
 
+#include "platform/runtime/Trace.h"
+#include "platform/scene/Scene.h"
+
 #include "platform/scripting/ValueSource.h"
 
 #include <algorithm>
@@ -74,18 +77,40 @@ const VariableValue& VariableSet::Get(const std::string& name) const
     return it != m_Index.end() ? it->second : EMPTY;
 }
 
+namespace
+{
+TraceValue AsTrace(const VariableValue& value)
+{
+    if (const double* d = std::get_if<double>(&value))
+        return *d;
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b;
+    if (const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&value))
+        return TraceName(object->Get());
+    return VariableAsText(value);
+}
+} // namespace
+
+void LocalNameVariables::OnCreate() { m_Variables.TraceChanges(GetScene().GetRuntime(), &GetObject()); }
+
 void VariableSet::Set(const std::string& name, VariableValue value)
 {
     auto it = m_Index.find(name);
+    bool changed = true;
     if (it == m_Index.end())
     {
         m_Names.push_back(name);
-        m_Index.emplace(name, std::move(value));
+        it = m_Index.emplace(name, std::move(value)).first;
     }
     else
     {
+        changed = !VariableEquals(it->second, value);
         it->second = std::move(value);
     }
+    if (changed && m_TraceRuntime != nullptr)
+        if (Trace* trace = Tracing(*m_TraceRuntime))
+            trace->Record(m_TraceOwner, "EventVariableChange",
+                          {{"variable", m_TraceOwner != nullptr ? name : "Global." + name}, {"value", AsTrace(it->second)}});
     EventChange.Raise(name);
 }
 

@@ -34,6 +34,16 @@ bool VariableEquals(const VariableValue& a, const VariableValue& b);
 class VariableSet
 {
 public:
+    VariableSet() = default;
+    // A copy takes the values, not who reports their changes.
+    VariableSet(const VariableSet& other) : m_Names(other.m_Names), m_Index(other.m_Index) {}
+    VariableSet& operator=(const VariableSet& other)
+    {
+        m_Names = other.m_Names;
+        m_Index = other.m_Index;
+        return *this;
+    }
+
     bool Has(const std::string& name) const { return m_Index.contains(name); }
     // The neutral (empty) value when the name is unknown.
     const VariableValue& Get(const std::string& name) const;
@@ -45,7 +55,17 @@ public:
     // Raised after a value was stored, with the variable's name.
     Event<const std::string&> EventChange;
 
+    // Reports each store that changes a value to the runtime's trace, as a change of `owner`'s
+    // variable (or of a global one, without an owner).
+    void TraceChanges(Runtime* runtime, const SceneObject* owner)
+    {
+        m_TraceRuntime = runtime;
+        m_TraceOwner = owner;
+    }
+
 private:
+    Runtime* m_TraceRuntime = nullptr;
+    const SceneObject* m_TraceOwner = nullptr;
     std::vector<std::string> m_Names;
     std::unordered_map<std::string, VariableValue> m_Index;
 };
@@ -78,6 +98,9 @@ public:
     bool Ticks() const override { return false; }
     VariableSet m_Variables;
     void Describe(FieldVisitor& v) override { v("m_Variables", m_Variables); }
+
+protected:
+    void OnCreate() override;
 };
 
 // One list variable of one scene object.
@@ -92,6 +115,9 @@ public:
 class GlobalVariables
 {
 public:
+    GlobalVariables() = default;
+    explicit GlobalVariables(Runtime& runtime) { m_Names.TraceChanges(&runtime, nullptr); }
+
     VariableSet& Names() { return m_Names; }
     // The list of that name, created empty on first use.
     VariableList& List(const std::string& name);

@@ -151,7 +151,7 @@ std::vector<BrokenLevel> Cases()
     Add(all, Trigger(R"({"type": "EventOnStart"})"),
         at + "/type: type \"EventOnStart\" does not fit here (known here: InstructionWait, "
              "InstructionSetNumber, InstructionAddNumber, InstructionSetText, InstructionSetActive, "
-             "InstructionDebugLog, InstructionActorMoveTo, InstructionActorMoveToMarker)");
+             "InstructionDebugLog, InstructionActorMoveTo, InstructionActorMoveToMarker, ... (9 in all))");
     Add(all, Trigger(R"({"type": "InstructionWait", "m_Seconds": 1, "m_Time": "GameTime", "m_Loop": true})"),
         at + "/m_Loop: InstructionWait has no field \"m_Loop\" (its fields: m_Seconds, m_Time)");
     Add(all, Trigger(set + R"("ten"})"),
