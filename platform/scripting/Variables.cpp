@@ -3,6 +3,9 @@
 #include "platform/runtime/Trace.h"
 #include "platform/scene/Scene.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/scripting/ValueSource.h"
 
 #include <algorithm>
@@ -82,7 +85,12 @@ namespace
 TraceValue AsTrace(const VariableValue& value)
 {
     if (const double* d = std::get_if<double>(&value))
+    {
+        // Whole numbers (counts, clock seconds) print whole.
+        if (std::trunc(*d) == *d && std::fabs(*d) < 9007199254740992.0)
+            return static_cast<std::int64_t>(*d);
         return *d;
+    }
     if (const bool* b = std::get_if<bool>(&value))
         return *b;
     if (const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&value))
