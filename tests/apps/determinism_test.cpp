@@ -2,7 +2,7 @@
 // build, byte for byte: the golden files in traces/ pin them. A change that alters a level's story
 // on purpose brings new golden files, written from the repository root with
 //   build/debug/apps/vigil/vigil run examples/levels/demo.json --seconds 40 --quiet --trace tests/apps/traces/demo.jsonl
-// and the same for noise (14 s) and sight (25 s).
+// and the same for noise (14 s), sight (25 s) and vault (20 s).
 #include "VigilProcess.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ TEST_P(Determinism, TwoRunsGiveTheGoldenTraceByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExampleLevels, Determinism,
-                         testing::Values(ExampleLevel{"demo", "40"}, ExampleLevel{"noise", "14"}, ExampleLevel{"sight", "25"}),
+                         testing::Values(ExampleLevel{"demo", "40"}, ExampleLevel{"noise", "14"}, ExampleLevel{"sight", "25"},
+                                         ExampleLevel{"vault", "20"}),
                          [](const testing::TestParamInfo<ExampleLevel>& info) { return std::string(info.param.name); });
 
 } // namespace
