@@ -11,7 +11,7 @@ namespace vigil::cli
 bool IsFrequentEvent(const std::string& event)
 {
     return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise" ||
-           event == "EventMeterChange";
+           event == "EventMeterChange" || event == "SequenceRun" || event == "AnimatorParameter";
 }
 
 bool IsContinuousEvent(const std::string& event) { return event == "EventSee" || event == "EventFeel"; }

@@ -3,13 +3,15 @@
 // the format for designers. In outline:
 //
 //   {"objects": [{"name": "Floor", "position": [0, 0, 0], "components": [{"type": "BoxCollider", ...}]}],
-//    "globals": {"alarm": 0}, "navigation": {"agentRadius": 0.4}, "screen": {"width": 1280, "height": 720}}
+//    "globals": {"alarm": 0}, "navigation": {"agentRadius": 0.4}, "screen": {"width": 1280, "height": 720},
+//    "wallClock": 1767225600, "timeline": [{"t": 2, "do": "setVariable", "name": "coins", "value": 12}]}
 //
 // Loading is all or nothing. Every object is created inactive, then parented, then given its
 // components and their fields (references by name resolve against every object of the file, in any
-// order); the globals, navigation and screen settings are read next. Only when all of it is valid
+// order); the globals, navigation, screen, wall clock and timeline are read next. Only when all of it is valid
 // are the globals stored, the Screen sized, the navigation mesh built from the static colliders and
-// handed to the runtime's Navigation service, and the roots activated (their own active flags as in the file), which is when
+// handed to the runtime's Navigation service, the wall clock's start and the timeline's entries handed
+// to the WallClock and Timeline services, and the roots activated (their own active flags as in the file), which is when
 // the level's components are created and enabled. On any error whatever was created is destroyed and
 // the message names the file, the place in it and what was expected:
 //

@@ -152,8 +152,8 @@ private:
     Ref<SceneObject> m_Object;
     std::string m_ObjectName;
     std::string m_Component;
-    // The registry outlives the levels it loads.
-    const TypeRegistry::OperationType& m_Operation;
+    // A copy: operations registered later may move the registry's own.
+    TypeRegistry::OperationType m_Operation;
     std::vector<VariableValue> m_Args;
 };
 

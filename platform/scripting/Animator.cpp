@@ -53,7 +53,7 @@ const AnimatorParameters::Entry* Animator::Find(std::string_view name) const
 
 void Animator::SetParameter(std::string_view name, AnimatorValue value)
 {
-    auto* entry = const_cast<AnimatorParameters::Entry*>(Find(name));
+    AnimatorParameters::Entry* entry = Find(name);
     if (entry != nullptr && entry->value == value)
         return;
     if (entry != nullptr)

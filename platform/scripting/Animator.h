@@ -55,6 +55,10 @@ public:
 private:
     void SetParameter(std::string_view name, AnimatorValue value);
     const AnimatorParameters::Entry* Find(std::string_view name) const;
+    AnimatorParameters::Entry* Find(std::string_view name)
+    {
+        return const_cast<AnimatorParameters::Entry*>(static_cast<const Animator*>(this)->Find(name));
+    }
     template <typename T> T Get(std::string_view name) const
     {
         const AnimatorParameters::Entry* entry = Find(name);
