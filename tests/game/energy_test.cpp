@@ -2,6 +2,7 @@
 
 #include "game/nodes/EnergyNodes.h"
 #include "platform/scripting/RememberedValues.h"
+#include "platform/scripting/ScriptError.h"
 
 namespace vigil::game
 {
@@ -104,6 +105,40 @@ TEST_F(EnergyNodes, ChangeActionsRunOnlyTheChosenDirectionAndRecordAfterwards)
     ASSERT_TRUE(RunToEnd(actions));
     EXPECT_EQ(increased, 1);
     EXPECT_EQ(decreased, 0);
+}
+
+// Ends with an error the first `failures` times it runs.
+class FailingRuns : public Cloneable<FailingRuns, InstructionNode>
+{
+public:
+    int* runs = nullptr;
+    int failures = 0;
+    VIGIL_NODE_INFO("Failing", "Test/Failing", "")
+    Task Run(ScriptArgs) override
+    {
+        if ((*runs)++ < failures)
+            FailInstruction("not now");
+        co_return;
+    }
+};
+
+TEST_F(EnergyNodes, AChangeWhoseActionFailedIsSeenAgain)
+{
+    int runs = 0;
+    InstructionEnergyChangeActions actions;
+    actions.m_EnergyVariable = GlobalNumber("energy");
+    auto failing = std::make_unique<FailingRuns>();
+    failing->runs = &runs;
+    failing->failures = 1;
+    actions.m_OnIncreased.Reset(std::move(failing));
+    SetGlobal("energy", 1.0);
+    ASSERT_TRUE(RunToEnd(actions)); // records 1
+    SetGlobal("energy", 2.0);
+    RunToEnd(actions);              // the action fails: 2 is not recorded
+    ASSERT_TRUE(RunToEnd(actions)); // so the rise is seen again
+    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(RunToEnd(actions)); // recorded now: nothing more
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(EnergyNodes, CooldownAddsClampsAndStartsItsTimerWhenItBegins)
