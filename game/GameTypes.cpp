@@ -2,6 +2,7 @@
 
 #include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
+#include "game/nodes/ImageFillNodes.h"
 #include "game/nodes/NumberNodes.h"
 #include "game/nodes/SavedVariableNodes.h"
 #include "game/nodes/SwitchNodes.h"
@@ -90,6 +91,7 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterSwitchNodes(registry);
     RegisterTimerNodes(registry);
     RegisterSavedVariableNodes(registry);
+    registry.Kind<InstructionNode, InstructionUIImageFillOverTime>("InstructionUIImageFillOverTime");
 }
 
 } // namespace vigil::game
