@@ -1,5 +1,8 @@
 #pragma once
-// Facts about the running application: where its data lives and which version it is.
+// Facts about the running application: where its data lives, which version it is and whether it has
+// the focus (a phone app loses it to a call or the notification shade).
+#include "platform/scene/Event.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +28,16 @@ public:
     const std::string& Version() const { return m_Version; }
     void SetVersion(std::string version) { m_Version = std::move(version); }
 
+    // True until told otherwise; a change raises EventFocusChange (the runtime traces it).
+    bool HasFocus() const { return m_HasFocus; }
+    void SetFocus(bool focus)
+    {
+        if (focus == m_HasFocus) return;
+        m_HasFocus = focus;
+        EventFocusChange(focus);
+    }
+    Event<bool> EventFocusChange;
+
     // Creates the data folder (and its parents) if missing. Whoever writes into the folder calls this
     // first; a failure is logged as one error line and returns false.
     bool EnsureDataFolder(Log& log) const;
@@ -37,6 +50,7 @@ public:
 private:
     std::filesystem::path m_DataFolder;
     std::string m_Version = DEFAULT_VERSION;
+    bool m_HasFocus = true;
 };
 
 } // namespace vigil

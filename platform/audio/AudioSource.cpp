@@ -9,7 +9,7 @@ namespace vigil
 {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other), m_Clip(other.m_Clip), m_ClipLength(other.m_ClipLength), m_Volume(other.m_Volume),
+    : Component(other), m_Clip(other.m_Clip), m_Volume(other.m_Volume),
       m_Loop(other.m_Loop), m_PlayOnAwake(other.m_PlayOnAwake)
 {
 }
@@ -24,7 +24,7 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Play()
 {
-    if (m_Clip.empty() || !IsActiveAndEnabled())
+    if (m_Clip.IsEmpty() || !IsActiveAndEnabled())
         return;
     m_Playing = true;
     m_StartTime = GetRuntime().GetTime().GetUnscaledTime();
@@ -38,7 +38,8 @@ bool AudioSource::IsPlaying() const
 {
     if (!m_Playing)
         return false;
-    return m_Loop || m_ClipLength <= 0.0f || Elapsed() < m_ClipLength;
+    const float length = m_Clip.Length();
+    return m_Loop || length <= 0.0f || Elapsed() < length;
 }
 
 float AudioSource::GetPlaybackTime() const
@@ -46,8 +47,8 @@ float AudioSource::GetPlaybackTime() const
     if (!IsPlaying())
         return 0.0f;
     const double elapsed = Elapsed();
-    if (m_Loop && m_ClipLength > 0.0f)
-        return static_cast<float>(std::fmod(elapsed, static_cast<double>(m_ClipLength)));
+    if (const float length = m_Clip.Length(); m_Loop && length > 0.0f)
+        return static_cast<float>(std::fmod(elapsed, static_cast<double>(length)));
     return static_cast<float>(elapsed);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // A sound played in the scene. The headless engine mixes nothing: a source keeps its clip, volume and
 // playing state so that game code can drive it and tests and traces can see what would be heard.
-// A clip of known length stops by itself after that many seconds of unscaled time unless it loops;
+// A clip of known length (declared among the AudioClips) stops by itself after that many seconds of unscaled time unless it loops;
 // a clip of length 0 plays until stopped.
+#include "platform/audio/AudioClip.h"
 #include "platform/scene/Component.h"
-
-#include <string>
 
 namespace vigil
 {
@@ -14,8 +13,7 @@ class AudioSource : public Component
 {
 public:
     bool Ticks() const override { return false; }
-    std::string m_Clip;       // the clip's name; empty for none
-    float m_ClipLength = 0.0f; // seconds; 0 when unknown
+    AudioClipRef m_Clip;      // empty for none
     float m_Volume = 1.0f;    // 0 to 1
     bool m_Loop = false;
     bool m_PlayOnAwake = true; // starts playing each time the source becomes enabled
@@ -27,7 +25,6 @@ public:
     void Describe(FieldVisitor& v) override
     {
         v("m_Clip", m_Clip);
-        v("m_ClipLength", m_ClipLength);
         v("m_Volume", m_Volume);
         v("m_Loop", m_Loop);
         v("m_PlayOnAwake", m_PlayOnAwake);

@@ -1,6 +1,7 @@
 #include "platform/level/LevelLoader.h"
 
 #include "platform/camera/Screen.h"
+#include "platform/level/LevelAssets.h"
 #include "platform/level/LevelJsonParser.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/StaticGeometry.h"
@@ -104,8 +105,9 @@ class LevelLoad
 {
 public:
     LevelLoad(Runtime& runtime, const TypeRegistry& registry, std::string_view fileLabel)
-        : m_Runtime(runtime), m_State(registry, std::string(fileLabel))
+        : m_Runtime(runtime), m_State(registry, std::string(fileLabel)), m_Assets(runtime)
     {
+        m_State.assets = &m_Assets;
     }
     LevelLoad(const LevelLoad&) = delete;
     LevelLoad& operator=(const LevelLoad&) = delete;
@@ -116,7 +118,7 @@ public:
 
     bool Run(std::string_view text)
     {
-        return Parse(text) && CheckTopLevel() && CreateObjects() && ReadObjectSettings() &&
+        return Parse(text) && CheckTopLevel() && ReadLevelAssets(m_State, m_Root, m_Assets) && CreateObjects() && ReadObjectSettings() &&
                BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() && ReadGlobals() &&
                ReadNavigation() && ReadScreen() && ReadWallClock() && ReadTimeline() && BuildNavigation() && Commit();
     }
@@ -139,8 +141,12 @@ private:
         ReadContext root = Context(m_Root);
         if (!m_Root.is_object()) return root.Expected("an object with \"objects\"");
         for (auto it = m_Root.begin(); it != m_Root.end(); ++it)
-            if (!Contains(TOP_KEYS, it.key()))
-                return root.FailAt(it.key(), UnknownNameMessage("key", it.key(), TOP_KEYS, "known keys"));
+            if (!Contains(TOP_KEYS, it.key()) && !Contains(LEVEL_ASSET_KEYS, it.key()))
+            {
+                std::vector<std::string> keys = TOP_KEYS;
+                keys.insert(keys.end(), LEVEL_ASSET_KEYS.begin(), LEVEL_ASSET_KEYS.end());
+                return root.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
+            }
         return true;
     }
 
@@ -588,6 +594,7 @@ private:
             globals.Names().Set(name, std::move(value));
         if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
         if (m_WallClock) m_Runtime.Service<WallClock>().SetLevelStart(*m_WallClock);
+        CommitLevelAssets(m_Assets);
         if (!m_Timeline.empty())
         {
             Timeline& timeline = m_Runtime.Service<Timeline>();
@@ -621,6 +628,7 @@ private:
 
     Runtime& m_Runtime;
     ReadState m_State;
+    LevelAssets m_Assets;
     LevelJson m_Root;
     std::vector<LevelObject> m_Objects; // in file order
     std::unordered_map<std::string, std::size_t> m_IndexByName;

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
 #include "platform/light/LightSource.h"
@@ -429,6 +430,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterContainers(registry);
     RegisterShortForms(registry);
     RegisterPlatformTimelineActions(registry);
+    RegisterAssetTypes(registry);
 }
 
 } // namespace vigil

@@ -28,6 +28,8 @@ using LevelJson = nlohmann::ordered_json;
 // rather than read by ever deeper recursion.
 constexpr int MAX_NODE_DEPTH = 64;
 
+struct LevelAssets;
+
 // One reading of one file, shared by every context made while it runs.
 struct ReadState
 {
@@ -44,6 +46,7 @@ struct ReadState
     int nodeDepth = 0;                 // nodes being read inside one another now
     std::unordered_map<std::string, SceneObject*> objects; // the level's objects by name
     std::vector<std::string> objectNames;                  // the same, in file order
+    const LevelAssets* assets = nullptr;                   // what the file declares; null outside a load
 
     bool Failed() const { return !error.empty(); }
     // The pointer of the current value, escaped ("~0" for "~", "~1" for "/").

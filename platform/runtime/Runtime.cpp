@@ -1,5 +1,7 @@
 #include "platform/runtime/Runtime.h"
 
+#include "platform/runtime/Trace.h"
+
 #include <cmath>
 
 namespace vigil
@@ -8,6 +10,9 @@ namespace vigil
 Runtime::Runtime(std::uint64_t seed)
     : m_Random(seed), m_Routines(m_Time, &m_Log), m_Services(*this), m_Scene(std::make_unique<Scene>(this))
 {
+    m_Application.EventFocusChange.Add([this](bool focus) {
+        if (Trace* trace = Tracing(*this)) trace->Record(nullptr, "EventFocusChange", {{"focus", focus}});
+    });
 }
 
 Runtime::~Runtime()

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace vigil
 {
@@ -97,6 +98,28 @@ TEST(Application, EnsureDataFolderLogsWhenAFileIsInTheWay)
         EXPECT_EQ(sink.Entries()[0].level, LogLevel::Error);
         EXPECT_TRUE(sink.Contains(c.folder.string()));
     }
+}
+
+} // namespace
+} // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+TEST(Application, HasTheFocusUntilToldAndReportsOnlyChanges)
+{
+    Application app;
+    std::vector<bool> changes;
+    app.EventFocusChange.Add([&changes](bool focus) { changes.push_back(focus); });
+    EXPECT_TRUE(app.HasFocus());
+    app.SetFocus(true);
+    app.SetFocus(false);
+    EXPECT_FALSE(app.HasFocus());
+    app.SetFocus(false);
+    app.SetFocus(true);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
 }
 
 } // namespace

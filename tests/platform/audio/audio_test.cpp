@@ -22,14 +22,13 @@ struct Audio : testing::Test
 
 TEST_F(Audio, AClipPlaysForItsLengthOfRealTimeUnlessItLoops)
 {
-    AudioSource& shot = Source("Shot", [](AudioSource& a) {
-        a.m_Clip = "shot";
-        a.m_ClipLength = 1.0f;
+    AudioClips& clips = runtime.Service<AudioClips>();
+    AudioSource& shot = Source("Shot", [&clips](AudioSource& a) {
+        a.m_Clip = clips.Add({"shot", 1.0f});
         a.m_PlayOnAwake = false;
     });
-    AudioSource& hum = Source("Hum", [](AudioSource& a) {
-        a.m_Clip = "hum";
-        a.m_ClipLength = 1.0f;
+    AudioSource& hum = Source("Hum", [&clips](AudioSource& a) {
+        a.m_Clip = clips.Add({"hum", 1.0f});
         a.m_Loop = true;
     });
     EXPECT_FALSE(shot.IsPlaying());
@@ -51,7 +50,7 @@ TEST_F(Audio, NothingPlaysWithoutAClipOrWhileDisabledAndVolumeStaysInRange)
     AudioSource& silent = Source("Silent", [](AudioSource&) {});
     EXPECT_FALSE(silent.IsPlaying());
     AudioSource& radio = Source("Radio", [](AudioSource& a) { a.m_Clip = "news"; });
-    EXPECT_TRUE(radio.IsPlaying()); // length 0: until stopped
+    EXPECT_TRUE(radio.IsPlaying()); // not declared, so of unknown length: until stopped
     radio.SetEnabled(false);
     EXPECT_FALSE(radio.IsPlaying());
     radio.Play();

@@ -1,0 +1,59 @@
+#pragma once
+// The named assets a level file declares before its objects, and how the sky starts:
+//
+//   "audioClips": {"door-creak": {"length": 1.5}},
+//   "materials": ["night-sky", "dusk"],
+//   "quests": [{"name": "Find the key", "tasks": ["open-door", "take-key"]}],
+//   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1}
+//
+// They are read first, so that the objects' settings can name them (a reference looks among the
+// file's own, then among those the runtime already holds from an earlier level). They reach the
+// runtime's AudioClips, Materials, Quests and RenderSettings only when the whole level loads.
+#include "platform/audio/AudioClip.h"
+#include "platform/level/ReadContext.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/scripting/QuestJournal.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vigil
+{
+
+class Runtime;
+class TypeRegistry;
+
+struct LevelAssets
+{
+    explicit LevelAssets(Runtime& runtime_) : runtime(runtime_) {}
+
+    Runtime& runtime;
+    AudioClips clips; // the file's own
+    Materials materials;
+    Quests quests;
+    std::optional<MaterialRef> sky;
+    std::optional<float> ambientIntensity;
+
+    AudioClips::Handle FindClip(std::string_view name) const;
+    Materials::Handle FindMaterial(std::string_view name) const;
+    Quests::Handle FindQuest(std::string_view name) const;
+    // Every name a reference of the kind could take, for messages.
+    std::vector<std::string> MaterialNames() const;
+    std::vector<std::string> QuestNames() const;
+};
+
+// The top-level keys read here.
+extern const std::vector<std::string> LEVEL_ASSET_KEYS;
+
+// Reads the sections of `root` that are present; on failure reports through the state.
+bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
+// Hands the assets to the runtime's services and sets the sky.
+void CommitLevelAssets(LevelAssets& assets);
+
+// Readers of AudioClipRef, MaterialRef and QuestRef settings, the material sources, QuestMatch,
+// the QuestJournal and its operations, and the timeline actions "activateQuest", "deactivateQuest",
+// "completeTask", "setSky" and "setFocus".
+void RegisterAssetTypes(TypeRegistry& registry);
+
+} // namespace vigil
