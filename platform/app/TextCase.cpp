@@ -82,4 +82,15 @@ bool ContainsText(std::string_view text, std::string_view part, bool ignoreCase)
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
+bool EqualText(std::string_view a, std::string_view b, bool ignoreCase)
+{
+    if (!ignoreCase)
+        return a == b;
+    std::vector<char32_t> left;
+    std::vector<char32_t> right;
+    Decode(a, true, left);
+    Decode(b, true, right);
+    return left == right;
+}
+
 } // namespace vigil

@@ -13,5 +13,7 @@ char32_t FoldCase(char32_t c);
 
 // Whether `text` contains `part` (an empty part is in every text).
 bool ContainsText(std::string_view text, std::string_view part, bool ignoreCase);
+// Whether the two texts are the same.
+bool EqualText(std::string_view a, std::string_view b, bool ignoreCase);
 
 } // namespace vigil

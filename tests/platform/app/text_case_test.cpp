@@ -38,6 +38,15 @@ TEST(TextCase, ContainsWithAndWithoutCase)
             << '"' << c.text << "\" / \"" << c.part << "\" ignoreCase=" << c.ignoreCase;
 }
 
+TEST(TextCase, EqualWithAndWithoutCase)
+{
+    EXPECT_TRUE(EqualText("door", "Door", true));
+    EXPECT_FALSE(EqualText("door", "Door", false));
+    EXPECT_TRUE(EqualText("KAPI", "kapı", true));
+    EXPECT_FALSE(EqualText("door", "doors", true));
+    EXPECT_TRUE(EqualText("", "", true));
+}
+
 TEST(TextCase, FoldingPairsLettersOfLatinGreekAndCyrillic)
 {
     struct Case
