@@ -249,6 +249,7 @@ void RegisterNodes(TypeRegistry& r)
 
 void RegisterEnumsAndRecords(TypeRegistry& r)
 {
+    r.Enum<ConditionMode>({{"And", ConditionMode::And}, {"Or", ConditionMode::Or}});
     r.Enum<ClockMode>({{"GameTime", ClockMode::GameTime}, {"UnscaledTime", ClockMode::UnscaledTime}});
     std::vector<std::pair<std::string_view, EasingCurve>> curves;
     for (std::size_t i = 0; i < EASING_CURVE_COUNT; ++i)
@@ -318,8 +319,20 @@ void RegisterContainers(TypeRegistry& r)
     // Instruction and condition lists are plain arrays of nodes.
     r.Reader(FieldTypeOf<InstructionSequence>(), [](ReadContext& context, void* field)
              { return context.Read(static_cast<InstructionSequence*>(field)->m_Instructions); });
-    r.Reader(FieldTypeOf<ConditionSet>(), [](ReadContext& context, void* field)
-             { return context.Read(static_cast<ConditionSet*>(field)->m_Conditions); });
+    // A plain array checks in And mode; {"mode": "Or", "list": [...]} names the mode.
+    r.Reader(FieldTypeOf<ConditionSet>(),
+             [](ReadContext& context, void* field)
+             {
+                 auto& set = *static_cast<ConditionSet*>(field);
+                 const LevelJson& value = context.Value();
+                 if (value.is_array()) return context.Read(set.m_Conditions);
+                 if (!value.is_object()) return context.Expected("an array of conditions or {\"mode\", \"list\"}");
+                 for (auto it = value.begin(); it != value.end(); ++it)
+                     if (it.key() != "mode" && it.key() != "list")
+                         return context.FailAt(it.key(), UnknownNameMessage("member of a condition set", it.key(), {"mode", "list"}));
+                 if (value.contains("mode") && !context.ReadMember("mode", set.m_Mode)) return false;
+                 return !value.contains("list") || context.ReadMember("list", set.m_Conditions);
+             });
 }
 
 // A short form that is one JSON kind read as one constant kind.
