@@ -22,6 +22,7 @@
 #include "platform/scripting/PrefsNodes.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/InstructionSequence.h"
+#include "platform/scripting/ListVariableRef.h"
 #include "platform/scripting/Matches.h"
 #include "platform/scripting/SaveSystem.h"
 #include "platform/scripting/ScriptTrigger.h"
@@ -315,6 +316,27 @@ void RegisterContainers(TypeRegistry& r)
                      list.Push(std::move(v));
                  }
                  return true;
+             });
+    // {"global": "loot"} or {"object": <object source>}.
+    r.Reader(FieldTypeOf<ListVariableRef>(),
+             [](ReadContext& context, void* field)
+             {
+                 const LevelJson& value = context.Value();
+                 constexpr std::string_view WHAT = "{\"global\": \"<list name>\"} or {\"object\": <object>}";
+                 if (!value.is_object() || value.size() != 1) return context.Expected(WHAT);
+                 auto& ref = *static_cast<ListVariableRef*>(field);
+                 const std::string& key = value.begin().key();
+                 if (key == "global")
+                 {
+                     ref.m_Scope = ListScope::Global;
+                     return context.ReadMember("global", ref.m_Name);
+                 }
+                 if (key == "object")
+                 {
+                     ref.m_Scope = ListScope::Local;
+                     return context.ReadMember("object", ref.m_Object);
+                 }
+                 return context.FailAt(key, UnknownNameMessage("kind of list", key, {"global", "object"}));
              });
     // Instruction and condition lists are plain arrays of nodes.
     r.Reader(FieldTypeOf<InstructionSequence>(), [](ReadContext& context, void* field)
