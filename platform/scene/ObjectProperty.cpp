@@ -20,6 +20,8 @@ namespace
 template <typename N>
 std::string Shortest(N value)
 {
+    if (value == 0)
+        value = 0; // no "-0" from a rotation or a product
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
