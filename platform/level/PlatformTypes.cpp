@@ -323,7 +323,10 @@ void RegisterContainers(TypeRegistry& r)
              {
                  const LevelJson& value = context.Value();
                  constexpr std::string_view WHAT = "{\"global\": \"<list name>\"} or {\"object\": <object>}";
-                 if (!value.is_object() || value.size() != 1) return context.Expected(WHAT);
+                 if (!value.is_object()) return context.Expected(WHAT);
+                 if (value.size() != 1)
+                     return context.Fail("a list is named by one member, \"global\" or \"object\"; found " +
+                                         std::to_string(value.size()));
                  auto& ref = *static_cast<ListVariableRef*>(field);
                  const std::string& key = value.begin().key();
                  if (key == "global")
