@@ -23,26 +23,32 @@ ListVariableRef ListVariableRef::Local(ObjectSource object)
     return ref;
 }
 
-VariableList* ListVariableRef::Find(const ScriptArgs& args, bool create) const
+const VariableList* ListVariableRef::Resolve(const ScriptArgs& args) const
+{
+    if (m_Scope == ListScope::Global)
+    {
+        const GlobalVariables* globals = GlobalsOf(args);
+        return globals != nullptr ? globals->FindList(m_Name) : nullptr;
+    }
+    const SceneObject* object = m_Object.Get(args);
+    const auto* local = object != nullptr ? object->GetComponent<LocalListVariables>() : nullptr;
+    return local != nullptr ? &local->m_List : nullptr;
+}
+
+VariableList* ListVariableRef::FindOrMake(const ScriptArgs& args) const
 {
     if (m_Scope == ListScope::Global)
     {
         GlobalVariables* globals = GlobalsOf(args);
-        if (globals == nullptr)
-            return nullptr;
-        if (create)
-            return &globals->List(m_Name);
-        return const_cast<VariableList*>(globals->FindList(m_Name));
+        return globals != nullptr ? &globals->List(m_Name) : nullptr;
     }
     SceneObject* object = m_Object.Get(args);
     if (object == nullptr)
         return nullptr;
     if (auto* local = object->GetComponent<LocalListVariables>())
         return &local->m_List;
-    return create ? &object->AddComponent<LocalListVariables>().m_List : nullptr;
+    return &object->AddComponent<LocalListVariables>().m_List;
 }
-
-const VariableList* ListVariableRef::Resolve(const ScriptArgs& args) const { return Find(args, false); }
 
 const std::vector<VariableValue>& ListVariableRef::Items(const ScriptArgs& args) const
 {
@@ -53,7 +59,7 @@ const std::vector<VariableValue>& ListVariableRef::Items(const ScriptArgs& args)
 
 bool ListVariableRef::Replace(const ScriptArgs& args, std::vector<VariableValue> items) const
 {
-    VariableList* list = Find(args, true);
+    VariableList* list = FindOrMake(args);
     if (list == nullptr)
         return false;
     list->Replace(std::move(items));

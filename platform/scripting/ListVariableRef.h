@@ -39,7 +39,7 @@ struct ListVariableRef
     std::string DisplayText() const;
 
 private:
-    VariableList* Find(const ScriptArgs& args, bool create) const;
+    VariableList* FindOrMake(const ScriptArgs& args) const;
 };
 
 } // namespace vigil
