@@ -23,6 +23,7 @@
 #include "platform/scripting/PrefsNodes.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/InstructionSequence.h"
+#include "platform/scripting/ListVariableRef.h"
 #include "platform/scripting/Matches.h"
 #include "platform/scripting/SaveSystem.h"
 #include "platform/scripting/ScriptTrigger.h"
@@ -250,6 +251,7 @@ void RegisterNodes(TypeRegistry& r)
 
 void RegisterEnumsAndRecords(TypeRegistry& r)
 {
+    r.Enum<ConditionMode>({{"And", ConditionMode::And}, {"Or", ConditionMode::Or}});
     r.Enum<ClockMode>({{"GameTime", ClockMode::GameTime}, {"UnscaledTime", ClockMode::UnscaledTime}});
     std::vector<std::pair<std::string_view, EasingCurve>> curves;
     for (std::size_t i = 0; i < EASING_CURVE_COUNT; ++i)
@@ -316,11 +318,47 @@ void RegisterContainers(TypeRegistry& r)
                  }
                  return true;
              });
+    // {"global": "loot"} or {"object": <object source>}.
+    r.Reader(FieldTypeOf<ListVariableRef>(),
+             [](ReadContext& context, void* field)
+             {
+                 const LevelJson& value = context.Value();
+                 constexpr std::string_view WHAT = "{\"global\": \"<list name>\"} or {\"object\": <object>}";
+                 if (!value.is_object()) return context.Expected(WHAT);
+                 if (value.size() != 1)
+                     return context.Fail("a list is named by one member, \"global\" or \"object\"; found " +
+                                         std::to_string(value.size()));
+                 auto& ref = *static_cast<ListVariableRef*>(field);
+                 const std::string& key = value.begin().key();
+                 if (key == "global")
+                 {
+                     ref.m_Scope = ListScope::Global;
+                     return context.ReadMember("global", ref.m_Name);
+                 }
+                 if (key == "object")
+                 {
+                     ref.m_Scope = ListScope::Local;
+                     return context.ReadMember("object", ref.m_Object);
+                 }
+                 return context.FailAt(key, UnknownNameMessage("kind of list", key, {"global", "object"}));
+             });
     // Instruction and condition lists are plain arrays of nodes.
     r.Reader(FieldTypeOf<InstructionSequence>(), [](ReadContext& context, void* field)
              { return context.Read(static_cast<InstructionSequence*>(field)->m_Instructions); });
-    r.Reader(FieldTypeOf<ConditionSet>(), [](ReadContext& context, void* field)
-             { return context.Read(static_cast<ConditionSet*>(field)->m_Conditions); });
+    // A plain array checks in And mode; {"mode": "Or", "list": [...]} names the mode.
+    r.Reader(FieldTypeOf<ConditionSet>(),
+             [](ReadContext& context, void* field)
+             {
+                 auto& set = *static_cast<ConditionSet*>(field);
+                 const LevelJson& value = context.Value();
+                 if (value.is_array()) return context.Read(set.m_Conditions);
+                 if (!value.is_object()) return context.Expected("an array of conditions or {\"mode\", \"list\"}");
+                 for (auto it = value.begin(); it != value.end(); ++it)
+                     if (it.key() != "mode" && it.key() != "list")
+                         return context.FailAt(it.key(), UnknownNameMessage("member of a condition set", it.key(), {"mode", "list"}));
+                 if (value.contains("mode") && !context.ReadMember("mode", set.m_Mode)) return false;
+                 return !value.contains("list") || context.ReadMember("list", set.m_Conditions);
+             });
 }
 
 // A short form that is one JSON kind read as one constant kind.

@@ -353,6 +353,18 @@ SceneObject* Scene::Find(const std::string& name, bool includeInactive) const
     return SearchTree(m_Roots, includeInactive, [&](const SceneObject& o) { return o.GetName() == name; });
 }
 
+SceneObject* Scene::FindByPath(std::string_view path) const
+{
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    if (first.empty())
+        return nullptr;
+    SceneObject* root = SearchTree(m_Roots, false, [&](const SceneObject& o) { return o.GetName() == first; });
+    if (root == nullptr || slash == std::string_view::npos)
+        return root;
+    return root->FindChild(path.substr(slash + 1));
+}
+
 SceneObject* Scene::FindWithTag(const std::string& tag) const
 {
     return SearchTree(m_Roots, false, [&](const SceneObject& o) { return o.GetTag() == tag; });

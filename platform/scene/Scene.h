@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vigil
@@ -44,6 +45,9 @@ public:
     std::size_t GetObjectCount() const { return m_Objects.size(); }
     // First active object with this name, searching roots and their descendants in order.
     SceneObject* Find(const std::string& name, bool includeInactive = false) const;
+    // The first active object named by the path's first piece (as Find), then down its children by
+    // the rest ("Guard/Head/Eyes", see SceneObject::FindChild); null when a piece is empty or missing.
+    SceneObject* FindByPath(std::string_view path) const;
     SceneObject* FindWithTag(const std::string& tag) const;
     void FindAllWithTag(const std::string& tag, std::vector<SceneObject*>& out) const;
     // First active-and-enabled component of a kind anywhere in the scene.

@@ -98,11 +98,27 @@ void SceneObject::RefreshKindBits()
         m_KindBits |= KindBit(c->m_Kind);
 }
 
-SceneObject* SceneObject::FindChild(const std::string& name) const
+SceneObject* SceneObject::FindChild(std::string_view path) const
 {
-    for (SceneObject* child : m_Children)
-        if (child->m_Name == name)
-            return child;
+    const SceneObject* at = this;
+    while (at != nullptr)
+    {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (name.empty())
+            return nullptr;
+        const SceneObject* found = nullptr;
+        for (const SceneObject* child : at->m_Children)
+            if (child->m_Name == name)
+            {
+                found = child;
+                break;
+            }
+        if (slash == std::string_view::npos)
+            return const_cast<SceneObject*>(found);
+        at = found;
+        path.remove_prefix(slash + 1);
+    }
     return nullptr;
 }
 

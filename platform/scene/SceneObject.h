@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -52,7 +53,9 @@ public:
     const std::vector<SceneObject*>& GetChildren() const { return m_Children; }
     std::size_t GetChildCount() const { return m_Children.size(); }
     SceneObject* GetChild(std::size_t index) const { return index < m_Children.size() ? m_Children[index] : nullptr; }
-    SceneObject* FindChild(const std::string& name) const;
+    // The child named `path`, or down a path of child names ("Arm/Hand"): at each step the first
+    // direct child of that name, active or not. An empty piece ("a//b", a trailing "/") finds nothing.
+    SceneObject* FindChild(std::string_view path) const;
     // Whether this object is `other` or lies below it.
     bool IsChildOf(const SceneObject& other) const;
     SceneObject& GetRoot();

@@ -8,15 +8,20 @@ namespace vigil
 Task InstructionSequence::Run(ScriptArgs args) const
 {
     // Walk by index: the list belongs to a component that outlives the run or ends it with its owner.
-    for (std::size_t i = 0; i < m_Instructions.size(); ++i)
+    std::size_t i = 0;
+    while (i < m_Instructions.size())
     {
         InstructionNode* node = m_Instructions[i].Get();
         if (node == nullptr)
+        {
+            ++i;
             continue;
+        }
+        SequenceStep step(i);
         // An error stops the walk here; the first sequence to see it names the node it was running.
         try
         {
-            co_await node->Run(args);
+            co_await node->RunInSequence(args, step);
         }
         catch (ScriptError& error)
         {
@@ -28,11 +33,31 @@ Task InstructionSequence::Run(ScriptArgs args) const
         {
             throw ScriptError(error.what(), node->Title());
         }
+        if (step.NextOffset() == SequenceStep::STOP)
+            break;
+        const long long next = static_cast<long long>(i) + step.NextOffset();
+        if (next < 0 || next >= static_cast<long long>(m_Instructions.size()))
+            break;
+        i = static_cast<std::size_t>(next);
     }
 }
 
 bool ConditionSet::Check(const ScriptArgs& args) const
 {
+    if (m_Mode == ConditionMode::Or)
+    {
+        // An empty slot counts for nothing; a set of empty slots is empty and passes.
+        bool any = false;
+        for (const auto& condition : m_Conditions)
+        {
+            if (!condition)
+                continue;
+            if (condition->Check(args))
+                return true;
+            any = true;
+        }
+        return !any;
+    }
     for (const auto& condition : m_Conditions)
         if (condition && !condition->Check(args))
             return false;

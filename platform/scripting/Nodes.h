@@ -7,13 +7,41 @@
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ScriptNode.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vigil
 {
 
 class ScriptTrigger;
+
+// Where an instruction stands in the sequence running it. Each run of a sequence makes its own for
+// each instruction it runs, so a node listed in two runs at once (overlapping SequenceComponent runs)
+// reads and steers each run apart.
+class SequenceStep
+{
+public:
+    // The offset that ends the rest of the sequence.
+    static constexpr std::int32_t STOP = std::numeric_limits<std::int32_t>::max();
+
+    explicit SequenceStep(std::size_t index) : m_Index(index) {}
+
+    // The running index of the instruction in its sequence.
+    std::size_t Index() const { return m_Index; }
+    // How far the sequence moves once the instruction completes: 1 (the next one) unless set.
+    std::int32_t NextOffset() const { return m_NextOffset; }
+    void SetNextOffset(std::int32_t offset) { m_NextOffset = offset; }
+    void Stop() { m_NextOffset = STOP; }
+    void Restart() { m_NextOffset = -static_cast<std::int32_t>(m_Index); }
+
+private:
+    std::size_t m_Index;
+    std::int32_t m_NextOffset = 1;
+};
 
 class InstructionNode : public ScriptNode
 {
@@ -21,6 +49,14 @@ public:
     // The graph's line for this instruction, built from its settings; the type title by default.
     virtual std::string Title() const { return std::string(TypeTitle()); }
     virtual Task Run(ScriptArgs args) = 0;
+    // How a sequence runs the instruction. One that jumps or stops overrides this and steers `step`
+    // (which outlives the run); others need only Run. An instruction that jumps back must itself
+    // wait (a frame, an event) before it completes, or the sequence repeats it within the frame.
+    virtual Task RunInSequence(ScriptArgs args, SequenceStep& step)
+    {
+        (void)step;
+        return Run(std::move(args));
+    }
     virtual std::unique_ptr<InstructionNode> Clone() const = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/scripting/ValueSource.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vigil
 {
@@ -101,6 +102,29 @@ TraceValue AsTrace(const VariableValue& value)
 
 void LocalNameVariables::OnCreate() { m_Variables.TraceChanges(GetScene().GetRuntime(), &GetObject()); }
 
+void LocalListVariables::OnCreate() { m_List.TraceChanges(GetScene().GetRuntime(), &GetObject()); }
+
+std::string ListItemsText(const std::vector<VariableValue>& items)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        if (i > 0)
+            text += ", ";
+        const VariableValue& item = items[i];
+        if (const double* d = std::get_if<double>(&item))
+        {
+            char digits[32];
+            text.append(digits, std::to_chars(digits, digits + sizeof digits, *d).ptr);
+        }
+        else if (const Vec3* p = std::get_if<Vec3>(&item))
+            text += "(" + FormatNumber(p->x) + ", " + FormatNumber(p->y) + ", " + FormatNumber(p->z) + ")";
+        else
+            text += VariableAsText(item);
+    }
+    return text + "]";
+}
+
 void VariableSet::Set(const std::string& name, VariableValue value)
 {
     auto it = m_Index.find(name);
@@ -128,6 +152,22 @@ bool VariableSet::Remove(const std::string& name)
         return false;
     std::erase(m_Names, name);
     return true;
+}
+
+void VariableList::NotifyChanged()
+{
+    if (m_TraceRuntime != nullptr)
+        if (Trace* trace = Tracing(*m_TraceRuntime))
+            trace->Record(m_TraceOwner, "EventListChange",
+                          {{"list", m_TraceOwner != nullptr ? std::string("Local") : "Global." + m_TraceName},
+                           {"items", ListItemsText(m_Items)}});
+    EventChange.Raise();
+}
+
+void VariableList::Replace(std::vector<VariableValue> items)
+{
+    m_Items = std::move(items);
+    NotifyChanged();
 }
 
 const VariableValue& VariableList::Get(std::size_t index) const { return index < m_Items.size() ? m_Items[index] : EMPTY; }
@@ -183,6 +223,7 @@ VariableList& GlobalVariables::List(const std::string& name)
     {
         m_ListOrder.push_back(name);
         it = m_Lists.emplace(name, VariableList{}).first;
+        it->second.TraceChanges(m_Runtime, nullptr, name);
     }
     return it->second;
 }

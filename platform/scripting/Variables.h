@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -73,6 +74,15 @@ private:
 class VariableList
 {
 public:
+    VariableList() = default;
+    // A copy takes the items, not who reports their changes.
+    VariableList(const VariableList& other) : m_Items(other.m_Items) {}
+    VariableList& operator=(const VariableList& other)
+    {
+        m_Items = other.m_Items;
+        return *this;
+    }
+
     std::size_t Size() const { return m_Items.size(); }
     const VariableValue& Get(std::size_t index) const;
     void Set(std::size_t index, VariableValue value);
@@ -83,13 +93,30 @@ public:
     // Index of the first equal item, or -1.
     long long IndexOf(const VariableValue& value) const;
     const std::vector<VariableValue>& Items() const { return m_Items; }
-    void NotifyChanged() { EventChange.Raise(); }
+    // Puts `items` in place of every item, with one change notification.
+    void Replace(std::vector<VariableValue> items);
+    void NotifyChanged();
 
     Event<> EventChange;
 
+    // Reports each change to the runtime's trace (EventListChange, with the items as text), as a
+    // change of `owner`'s list or, without an owner, of the global list `name`.
+    void TraceChanges(Runtime* runtime, const SceneObject* owner, std::string name = {})
+    {
+        m_TraceRuntime = runtime;
+        m_TraceOwner = owner;
+        m_TraceName = std::move(name);
+    }
+
 private:
+    Runtime* m_TraceRuntime = nullptr;
+    const SceneObject* m_TraceOwner = nullptr;
+    std::string m_TraceName;
     std::vector<VariableValue> m_Items;
 };
+
+// The items of a list as one text for traces and tools: "[Coin, 2, true, (0, 1, 0)]".
+std::string ListItemsText(const std::vector<VariableValue>& items);
 
 // Named variables of one scene object.
 class LocalNameVariables : public Component
@@ -109,6 +136,9 @@ class LocalListVariables : public Component
 public:
     VariableList m_List;
     void Describe(FieldVisitor& v) override { v("m_List", m_List); }
+
+protected:
+    void OnCreate() override;
 };
 
 // The global variables of a runtime: named values and named lists.
@@ -116,7 +146,7 @@ class GlobalVariables
 {
 public:
     GlobalVariables() = default;
-    explicit GlobalVariables(Runtime& runtime) { m_Names.TraceChanges(&runtime, nullptr); }
+    explicit GlobalVariables(Runtime& runtime) : m_Runtime(&runtime) { m_Names.TraceChanges(&runtime, nullptr); }
 
     VariableSet& Names() { return m_Names; }
     // The list of that name, created empty on first use.
@@ -125,8 +155,9 @@ public:
     const std::vector<std::string>& ListNames() const { return m_ListOrder; }
 
 private:
+    Runtime* m_Runtime = nullptr; // traces the lists' changes when set
     VariableSet m_Names;
-    std::unordered_map<std::string, VariableList> m_Lists;
+    std::unordered_map<std::string, VariableList> m_Lists; // nodes: a list stays where it is
     std::vector<std::string> m_ListOrder;
 };
 
