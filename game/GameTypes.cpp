@@ -2,11 +2,15 @@
 
 #include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
+#include "game/nodes/FlowNodes.h"
 #include "game/nodes/ImageFillNodes.h"
+#include "game/nodes/ListNodes.h"
+#include "game/nodes/ObjectNodes.h"
 #include "game/nodes/NumberNodes.h"
 #include "game/nodes/SavedVariableNodes.h"
 #include "game/nodes/SwitchNodes.h"
 #include "game/nodes/TimerNodes.h"
+#include "game/nodes/WorldNodes.h"
 
 namespace vigil::game
 {
@@ -82,6 +86,56 @@ void RegisterSwitchNodes(TypeRegistry& registry)
     registry.Vector<InstructionTextMatchAction::TextAction>();
     registry.Kind<InstructionNode, InstructionTextMatchAction>("InstructionTextMatchAction");
 }
+void RegisterObjectNodes(TypeRegistry& registry)
+{
+    using Count = InstructionNumberChildObjectToActive;
+    registry.Enum<Count::ChildCountMode>({{"ParentChildren", Count::ChildCountMode::ParentChildren},
+                                          {"LocalList", Count::ChildCountMode::LocalList},
+                                          {"GlobalList", Count::ChildCountMode::GlobalList}});
+    using Collect = InstructionCollectChildren;
+    registry.Enum<Collect::CollectionMode>({{"Replace", Collect::CollectionMode::Replace},
+                                            {"Add", Collect::CollectionMode::Add},
+                                            {"AddOnlyIfUnique", Collect::CollectionMode::AddOnlyIfUnique}});
+    registry.Enum<MoveChildrenByNameList::ListType>(
+        {{"Global", MoveChildrenByNameList::ListType::Global}, {"Local", MoveChildrenByNameList::ListType::Local}});
+    registry.Kind<InstructionNode, InstructionFindSceneObject>("InstructionFindSceneObject");
+    registry.Kind<InstructionNode, InstructionStoreSceneObjectPosition>("InstructionStoreSceneObjectPosition");
+    registry.Kind<InstructionNode, InstructionStoreSceneObjectRotation>("InstructionStoreSceneObjectRotation");
+    registry.Kind<InstructionNode, Count>("InstructionNumberChildObjectToActive");
+    registry.Kind<InstructionNode, Collect>("InstructionCollectChildren");
+    registry.Kind<InstructionNode, ActivateAndStoreChildren>("ActivateAndStoreChildren");
+    registry.Kind<InstructionNode, ActivateChildByGlobalName>("ActivateChildByGlobalName");
+    registry.Kind<InstructionNode, MoveChildrenByNameList>("MoveChildrenByNameList");
+    registry.Kind<InstructionNode, ToggleListSceneObjects>("ToggleListSceneObjects");
+}
+
+void RegisterListNodes(TypeRegistry& registry)
+{
+    using Selector = InstructionListItemSelector;
+    using Method = Selector::SelectionMethod;
+    registry.Enum<Method>({{"FirstItem", Method::FirstItem}, {"LastItem", Method::LastItem}, {"ByIndex", Method::ByIndex},
+                           {"RandomItem", Method::RandomItem}, {"Closest", Method::Closest}, {"Farthest", Method::Farthest}});
+    using Transfer = CompareAndTransferListObjects;
+    registry.Enum<Transfer::CompareType>({{"String", Transfer::CompareType::String}, {"SceneObject", Transfer::CompareType::SceneObject}});
+    registry.Enum<Transfer::PropertyOption>({{"Name", Transfer::PropertyOption::Name}, {"Tag", Transfer::PropertyOption::Tag},
+                                             {"Custom", Transfer::PropertyOption::Custom}});
+    registry.Kind<ConditionNode, ConditionListVariableContainsSceneObject>("ConditionListVariableContainsSceneObject");
+    registry.Kind<ConditionNode, ConditionListVariableContainsString>("ConditionListVariableContainsString");
+    registry.Kind<InstructionNode, Selector>("InstructionListItemSelector");
+    registry.Kind<InstructionNode, InstructionVariablesCollectObjectsTag>("InstructionVariablesCollectObjectsTag");
+    registry.Kind<InstructionNode, Transfer>("CompareAndTransferListObjects");
+}
+
+void RegisterFlowAndWorldNodes(TypeRegistry& registry)
+{
+    registry.Kind<InstructionNode, InstructionLoopInstruction>("InstructionLoopInstruction");
+    registry.Kind<InstructionNode, InstructionLogicSafelyRestartInstructions>("InstructionLogicSafelyRestartInstructions");
+    registry.Kind<InstructionNode, InstructionWaitForAudio>("InstructionWaitForAudio");
+    registry.Kind<InstructionNode, SkyboxChange>("SkyboxChange");
+    registry.Kind<ConditionNode, ConditionQuestsGroupAnyActive>("ConditionQuestsGroupAnyActive");
+    registry.Kind<EventNode, EventOnAnyTaskComplete>("EventOnAnyTaskComplete");
+    registry.Kind<ConditionNode, ConditionApplicationIsInFocus>("ConditionApplicationIsInFocus");
+}
 } // namespace
 
 void RegisterGameTypes(TypeRegistry& registry)
@@ -92,6 +146,9 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterTimerNodes(registry);
     RegisterSavedVariableNodes(registry);
     registry.Kind<InstructionNode, InstructionUIImageFillOverTime>("InstructionUIImageFillOverTime");
+    RegisterObjectNodes(registry);
+    RegisterListNodes(registry);
+    RegisterFlowAndWorldNodes(registry);
 }
 
 } // namespace vigil::game
