@@ -46,8 +46,11 @@ MoveResult ResultOf(MoveFailure failure)
 // may outlive this routine (a stopped routine) or be called before it first waits.
 Task AwaitOrder(std::shared_ptr<MoveResult> outcome, MoveResult* result)
 {
-    if (*outcome == MoveResult::None)
-        co_await Until([outcome] { return *outcome != MoveResult::None; });
+    // A raw pointer: the frame's `outcome` keeps it alive, and GCC 12 destroys a lambda holding a
+    // shared_ptr inside a co_await expression twice.
+    const MoveResult* state = outcome.get();
+    if (*state == MoveResult::None)
+        co_await Until([state] { return *state != MoveResult::None; });
     if (result != nullptr)
         *result = *outcome;
 }
