@@ -155,7 +155,7 @@ bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int p
     m_OrderSpeed = speed > 0.0f ? speed : m_Speed;
     m_Priority = priority;
     m_Done = std::move(done);
-    m_Marker = marker != nullptr ? Ref<MoveMarker>(const_cast<MoveMarker*>(marker)) : Ref<MoveMarker>();
+    m_Marker = Ref<const MoveMarker>(marker);
     m_Path.clear();
     m_PathIndex = 0;
     m_LastFailure = MoveFailure::None;

@@ -151,7 +151,7 @@ private:
     MoveFailure m_LastFailure = MoveFailure::None;
     int m_Priority = 0;
     MoveCallback m_Done;
-    Ref<MoveMarker> m_Marker; // set while walking to a marker
+    Ref<const MoveMarker> m_Marker; // set while walking to a marker
 };
 
 // The enabled actors of a runtime, in the order they were enabled.
