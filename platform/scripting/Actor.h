@@ -14,10 +14,9 @@
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scripting/Nodes.h"
-
-#include "platform/scene/Ref.h"
 
 #include <cstdint>
 #include <functional>

@@ -305,6 +305,20 @@ TEST(ActorOrders, EveryOrderIsAnsweredOnceSayingWhyItEnded)
     }
 }
 
+TEST(ActorOrders, AnOrderIsTracedWithItsDestinationAndPriority)
+{
+    std::vector<TraceEntry> entries; // outlives the runtime, whose end disables the walking actor
+    Runtime runtime{1};
+    Actor& actor = runtime.GetScene().CreateObject("Walker").AddComponent<Actor>();
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) { entries.push_back(e); });
+    actor.Move({1, 2, 3}, 0.0f, {}, 3);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].event, "EventMoveOrder");
+    const std::vector<std::pair<std::string, TraceValue>> fields = {
+        {"x", 1.0}, {"y", 2.0}, {"z", 3.0}, {"priority", std::int64_t{3}}};
+    EXPECT_EQ(entries[0].fields, fields);
+}
+
 TEST(ActorOrders, AMarkerOrderStopsAtTheMarkersDistanceUnlessGivenOne)
 {
     struct Case
