@@ -104,6 +104,7 @@ enum class Swatch
     EvidenceNoise,
     Scent,
     Noise,
+    Inactive,
     Path,
     Stage,
     SightPrimary,

@@ -37,6 +37,10 @@ std::vector<LegendEntry> LegendEntries(const RunRecord& record)
         out.push_back({Swatch::Scent, "Scent trail (fades with age)", 0});
     if (!map.noises.empty())
         out.push_back({Swatch::Noise, "Noise of the last " + Short(MapSnapshot::NOISE_WINDOW) + " s", 0});
+    const auto off = [](const auto& thing) { return thing.inactive; };
+    if (any(map.colliders, off) || any(map.lights, off) || any(map.dins, off) || any(map.evidence, off) ||
+        any(map.actors, off) || any(map.perceptions, off))
+        out.push_back({Swatch::Inactive, "Inactive object (faded)", 0});
     bool pathHeading = false;
     for (const ActorPath& path : record.paths)
     {
@@ -121,6 +125,10 @@ private:
         case Swatch::Solid:
             m_P.Rect(x, y, w, h);
             m_P.FillStroke(SOLID_FILL, 1.0, SOLID_EDGE, 1.0, 1.0);
+            break;
+        case Swatch::Inactive:
+            m_P.Rect(x, y, w, h);
+            m_P.FillStroke(SOLID_FILL, PictureColors::INACTIVE_ALPHA, SOLID_EDGE, PictureColors::INACTIVE_ALPHA, 1.0);
             break;
         case Swatch::Moving:
             m_P.Rect(x, y, w, h);

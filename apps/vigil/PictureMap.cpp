@@ -29,6 +29,24 @@ private:
     double Y(PlanPoint p) const { return m_Layout.MapY(p.z); }
     clip::Point Page(PlanPoint p) const { return {X(p), Y(p)}; }
 
+    // Things of inactive objects are drawn whole and then laid on the map translucent, so they read as
+    // there but switched off; their labels stay legible.
+    template <typename Draw>
+    void Faded(bool inactive, Draw&& draw)
+    {
+        if (!inactive)
+        {
+            draw();
+            return;
+        }
+        cairo_t* cr = m_P.Cr();
+        cairo_push_group(cr);
+        draw();
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, PictureColors::INACTIVE_ALPHA);
+        cairo_new_path(cr);
+    }
+
     bool PolygonPath(const std::vector<PlanPoint>& points)
     {
         cairo_new_path(m_P.Cr());
@@ -360,18 +378,18 @@ private:
 
         for (const PlanCollider& c : m_Map.colliders)
             if (c.ground)
-                DrawCollider(c);
+                Faded(c.inactive, [&] { DrawCollider(c); });
         for (const PlanLight& l : m_Map.lights)
-            DrawLightReach(l);
+            Faded(l.inactive, [&] { DrawLightReach(l); });
         for (const PlanDin& d : m_Map.dins)
-            DrawDin(d);
+            Faded(d.inactive, [&] { DrawDin(d); });
         for (const PlanPerception& p : m_Map.perceptions)
             DrawSight(p);
         // Triggers under obstructions under solids.
         for (int pass = 0; pass < 3; ++pass)
             for (const PlanCollider& c : m_Map.colliders)
                 if (!c.ground && (pass == 0 ? c.trigger && !c.obstruction : pass == 1 ? c.obstruction : !c.trigger && !c.obstruction))
-                    DrawCollider(c);
+                    Faded(c.inactive, [&] { DrawCollider(c); });
         for (const PlanNoise& n : m_Map.noises)
             DrawNoise(n);
         for (const PlanEvidence& e : m_Map.evidence)
@@ -408,12 +426,15 @@ private:
             labels.Reserve({X(e.position) - 10, Y(e.position) - 10, X(e.position) + 10, Y(e.position) + 10});
 
         for (const PlanEvidence& e : m_Map.evidence)
-            DrawEvidence(e, labels);
+            Faded(e.inactive, [&] { DrawEvidence(e, labels); });
         for (const PlanActor& a : m_Map.actors)
             if (!a.perceives)
-                DrawBody(a.position, a.facing, 7.5, a.isPlayer ? PictureColors::PLAYER : TargetColor(m_Record, a.name), 0x1b1e21);
+                Faded(a.inactive, [&] {
+                    DrawBody(a.position, a.facing, 7.5, a.isPlayer ? PictureColors::PLAYER : TargetColor(m_Record, a.name), 0x1b1e21);
+                });
         for (const PlanPerception& p : m_Map.perceptions)
-            DrawBody(p.position, p.facing, 9.0, PictureColors::STAGE[StageIndex(p.highest)], 0x1b1e21);
+            Faded(p.inactive,
+                  [&] { DrawBody(p.position, p.facing, 9.0, PictureColors::STAGE[StageIndex(p.highest)], 0x1b1e21); });
 
         // Names, most important first.
         for (const PlanPerception& p : m_Map.perceptions)
@@ -422,9 +443,9 @@ private:
             if (!a.perceives)
                 labels.PlaceAround(m_P, a.name, X(a.position), Y(a.position), 14, true);
         for (const PlanLight& l : m_Map.lights)
-            DrawLightSymbol(l, labels);
+            Faded(l.inactive, [&] { DrawLightSymbol(l, labels); });
         for (const PlanDin& d : m_Map.dins)
-            DrawDinSymbol(d, labels);
+            Faded(d.inactive, [&] { DrawDinSymbol(d, labels); });
         for (int pass = 0; pass < 4; ++pass)
         {
             for (const PlanCollider& c : m_Map.colliders)

@@ -67,6 +67,7 @@ struct PictureColors
     static constexpr unsigned MAP_BACKGROUND = 0xf8f9fa;
     static constexpr unsigned FLOOR = 0xe9e4d8;
     static constexpr unsigned LIGHT = 0xfff3bf; // the edge of a light's reach
+    static constexpr double INACTIVE_ALPHA = 0.3; // the opacity of things whose object is inactive
 };
 
 // The colour of a tracked target's line and of its path: the player's is PictureColors::PLAYER,

@@ -111,6 +111,23 @@ void Collect(Scene& scene, std::vector<T*>& out)
     Collect(scene, out, part);
 }
 
+// For the map: the live components of a kind, and those whose object is inactive.
+template <typename T>
+void CollectForMap(Scene& scene, std::vector<T*>& out)
+{
+    out.clear();
+    std::vector<T*> part;
+    for (SceneObject* root : scene.GetRoots())
+    {
+        root->GetComponentsInChildren(part, true);
+        for (T* c : part)
+            if (c->IsActiveAndEnabled() || (c->IsEnabled() && !c->GetObject().IsActiveInHierarchy()))
+                out.push_back(c);
+    }
+}
+
+bool Inactive(const Component& c) { return !c.GetObject().IsActiveInHierarchy(); }
+
 const TraceValue* Field(const TraceEntry& entry, std::string_view name)
 {
     for (const auto& [key, value] : entry.fields)
@@ -465,7 +482,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
         map.globalDin = hear->GlobalDin();
 
     std::vector<Collider*> colliders;
-    Collect(scene, colliders);
+    CollectForMap(scene, colliders);
     float ground = -INFINITY;
     for (const Collider* collider : colliders)
     {
@@ -484,7 +501,8 @@ void RunRecorder::Snapshot(Runtime& runtime)
         plan.obstruction = obstruction != nullptr && obstruction->IsActiveAndEnabled();
         plan.ground = !plan.trigger && plan.top <= MapSnapshot::GROUND_TOP;
         plan.moving = moving;
-        if (plan.ground)
+        plan.inactive = Inactive(*collider);
+        if (plan.ground && !plan.inactive)
             ground = std::max(ground, plan.top);
         map.colliders.push_back(std::move(plan));
     }
@@ -492,7 +510,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
         ground = 0.0f;
 
     std::vector<LightSource*> lights;
-    Collect(scene, lights);
+    CollectForMap(scene, lights);
     for (const LightSource* light : lights)
     {
         const SceneObject& object = light->GetObject();
@@ -507,6 +525,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
         plan.color = light->m_Color;
         const Luminance* luminance = object.GetComponent<Luminance>();
         plan.forSenses = luminance != nullptr && luminance->IsActiveAndEnabled();
+        plan.inactive = Inactive(*light);
         if (light->Type() == LightType::Spot && light->Range() > 0.0f)
             plan.reach = SpotReach(object.GetPosition(), object.GetRotation(), std::min(light->Range(), MAX_REACH),
                                    light->SpotAngle(), ground);
@@ -514,16 +533,17 @@ void RunRecorder::Snapshot(Runtime& runtime)
     }
 
     std::vector<Din*> dins;
-    Collect(scene, dins);
+    CollectForMap(scene, dins);
     for (const Din* din : dins)
-        map.dins.push_back({din->GetObject().GetName(), Plan(din->GetObject().GetPosition()), din->m_Radius});
+        map.dins.push_back({din->GetObject().GetName(), Plan(din->GetObject().GetPosition()), din->m_Radius, Inactive(*din)});
 
     std::vector<Evidence*> evidence;
-    Collect(scene, evidence);
+    CollectForMap(scene, evidence);
     for (const Evidence* piece : evidence)
     {
-        PlanEvidence plan{piece->GetObject().GetName(), Plan(piece->GetObject().GetPosition()), piece->IsTampered(), 0.0f};
-        if (plan.tampered && piece->SensorHear())
+        PlanEvidence plan{piece->GetObject().GetName(), Plan(piece->GetObject().GetPosition()), piece->IsTampered(), 0.0f,
+                          Inactive(*piece)};
+        if (plan.tampered && !plan.inactive && piece->SensorHear())
             plan.noiseRadius = std::max(ToFloat(piece->m_NoiseRadius.Get(ScriptArgs(piece->GetObject()))), 0.0f);
         map.evidence.push_back(std::move(plan));
     }
@@ -565,26 +585,28 @@ void RunRecorder::Snapshot(Runtime& runtime)
     std::reverse(map.noises.begin(), map.noises.end());
 
     std::vector<Actor*> actors;
-    Collect(scene, actors);
+    CollectForMap(scene, actors);
     for (const Actor* actor : actors)
     {
         const SceneObject& object = actor->GetObject();
         map.actors.push_back({object.GetName(), Plan(object.GetPosition()), Facing(object.GetForward()), actor->m_Radius,
-                              actor->m_IsPlayer, object.GetComponent<Perception>() != nullptr});
+                              actor->m_IsPlayer, object.GetComponent<Perception>() != nullptr, Inactive(*actor)});
     }
 
-    Collect(scene, m_Perceptions);
-    for (const Perception* perception : m_Perceptions)
+    std::vector<Perception*> perceptions;
+    CollectForMap(scene, perceptions);
+    for (const Perception* perception : perceptions)
     {
         const SceneObject& object = perception->GetObject();
         PlanPerception plan;
+        plan.inactive = Inactive(*perception);
         plan.name = object.GetName();
         plan.position = Plan(object.GetPosition());
         plan.facing = Facing(object.GetForward());
         for (const Tracker& tracker : perception->TrackerList())
             plan.highest = std::max(plan.highest, tracker.GetAwareness());
         const SensorSee* see = perception->GetSensor<SensorSee>();
-        if (see != nullptr && see->Active)
+        if (see != nullptr && see->Active && !plan.inactive)
         {
             const ScriptArgs& args = perception->Args();
             const auto read = [&](const NumberSource& source) { return ToFloat(source.Get(args)); };

@@ -52,6 +52,7 @@ struct PlanCollider
     bool obstruction = false;
     bool ground = false;   // a floor: nothing of it rises above GROUND_TOP
     bool moving = false;   // part of a PhysicsBody
+    bool inactive = false; // its object is inactive at the moment: drawn faded
 };
 
 struct PlanLight
@@ -65,6 +66,7 @@ struct PlanLight
     Rgba color = Rgba::White();
     bool forSenses = false;         // a Luminance makes it count for sight
     std::vector<PlanPoint> reach;   // spot lights: the lit footprint above the ground, convex
+    bool inactive = false;
 };
 
 struct PlanDin
@@ -72,6 +74,7 @@ struct PlanDin
     std::string name;
     PlanPoint position;
     float radius = 0.0f;
+    bool inactive = false;
 };
 
 struct PlanEvidence
@@ -80,6 +83,7 @@ struct PlanEvidence
     PlanPoint position;
     bool tampered = false;
     float noiseRadius = 0.0f; // while tampered it sounds within this radius; 0 when silent
+    bool inactive = false;
 };
 
 struct PlanScent
@@ -107,6 +111,7 @@ struct PlanActor
     float radius = 0.0f;
     bool isPlayer = false;
     bool perceives = false; // has a Perception, drawn as one
+    bool inactive = false;
 };
 
 struct PlanSight
@@ -125,11 +130,14 @@ struct PlanPerception
     PlanPoint position;
     PlanPoint facing;
     float highest = 0.0f; // the highest awareness of any target
-    bool hasSight = false;
+    bool hasSight = false; // never while inactive
     PlanSight sight;
+    bool inactive = false;
 };
 
-// Everything on the map, as it stood at `time`.
+// Everything on the map, as it stood at `time`. Things on objects inactive then (an "active": false in
+// the level, or deactivated since) are kept with `inactive` set; disabled components on active objects
+// are left out.
 struct MapSnapshot
 {
     static constexpr float GROUND_TOP = 0.05f;     // colliders whose top is at most this are floors

@@ -24,7 +24,7 @@ namespace
 static_assert(NAV_MAX_GRID_LAYERS <= RC_SPAN_MAX_HEIGHT);
 
 // Polygon flag for ordinary ground; Detour's default filter ignores polygons whose flags are 0.
-constexpr unsigned short POLY_FLAG_WALK = 1;
+constexpr unsigned short POLY_FLAG_WALK = NAV_AREA_WALKABLE;
 constexpr int MAX_VERTS_PER_POLY = 6; // Detour's limit
 // Detour's node pool indexes nodes with 16 bits.
 constexpr int MAX_QUERY_NODES = 65535;
@@ -363,11 +363,15 @@ struct NavMesh::Impl
     // Nearest polygon and point within maxDistance (straight-line), or false.
     bool Nearest(Vec3 point, float maxDistance, dtPolyRef* ref, float* nearest) const
     {
+        return Nearest(point, maxDistance, filter, ref, nearest);
+    }
+    bool Nearest(Vec3 point, float maxDistance, const dtQueryFilter& areas, dtPolyRef* ref, float* nearest) const
+    {
         if (!point.IsFinite() || !IsFinite(maxDistance) || maxDistance < 0.0f) return false;
         const float center[3] = {point.x, point.y, point.z};
         const float extents[3] = {maxDistance, maxDistance, maxDistance};
         NearestPointQuery search(*query, center);
-        if (dtStatusFailed(query->queryPolygons(center, extents, &filter, &search)) ||
+        if (dtStatusFailed(query->queryPolygons(center, extents, &areas, &search)) ||
             search.BestRef() == 0 || search.BestDistanceSq() > maxDistance * maxDistance)
             return false;
         *ref = search.BestRef();
@@ -588,6 +592,41 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, Vec3* nearest) const
     if (!m_Impl->Nearest(point, maxDistance, &ref, found)) return false;
     if (nearest) *nearest = {found[0], found[1], found[2]};
     return true;
+}
+
+NavSample NavMesh::Sample(Vec3 point, float maxDistance, unsigned areaMask) const
+{
+    NavSample sample;
+    if (!point.IsFinite() || !IsFinite(maxDistance) || maxDistance < 0.0f)
+    {
+        sample.failure = NavSampleFailure::BadInput;
+        return sample;
+    }
+    dtQueryFilter areas;
+    areas.setIncludeFlags(static_cast<unsigned short>(areaMask & NAV_AREA_ALL));
+    areas.setExcludeFlags(0);
+    dtPolyRef ref = 0;
+    float found[3];
+    // Detour passes no polygon through an include mask of 0, so an empty mask finds nothing.
+    if (!m_Impl->Nearest(point, maxDistance, areas, &ref, found))
+    {
+        sample.failure = NavSampleFailure::NothingWithin;
+        return sample;
+    }
+    sample.found = true;
+    sample.point = {found[0], found[1], found[2]};
+    return sample;
+}
+
+NavSample SampleNavMesh(const NavMesh* mesh, Vec3 point, float maxDistance, unsigned areaMask)
+{
+    if (mesh == nullptr)
+    {
+        NavSample sample;
+        sample.failure = NavSampleFailure::NoMesh;
+        return sample;
+    }
+    return mesh->Sample(point, maxDistance, areaMask);
 }
 
 bool NavMesh::IsOnMesh(Vec3 point) const

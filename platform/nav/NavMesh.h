@@ -65,6 +65,29 @@ enum class NavPathFailure
     NoPath,       // both are on the mesh, but no walkable way joins them
 };
 
+// Area masks: every polygon carries a set of area bits and a query names the bits it accepts. Bit 0
+// (NAV_AREA_WALKABLE) is the walkable ground; the builder gives every polygon that bit alone today,
+// so other bits are there for areas yet to come.
+inline constexpr unsigned NAV_AREA_WALKABLE = 1u;
+inline constexpr unsigned NAV_AREA_ALL = 0xffffu;
+
+// Why Sample found no point.
+enum class NavSampleFailure
+{
+    None,
+    NoMesh,        // there is no navigation mesh to sample (see SampleNavMesh)
+    BadInput,      // the point or the distance is not finite, or the distance is negative
+    NothingWithin, // no polygon of the mask's areas lies within the distance (an empty mask never has one)
+};
+
+// A point on the mesh, or why there is none; `point` means nothing unless `found`.
+struct NavSample
+{
+    bool found = false;
+    Vec3 point{};
+    NavSampleFailure failure = NavSampleFailure::None;
+};
+
 // Move-only; owns its Detour objects. Queries reuse scratch storage made at build time (no
 // allocation) and so a NavMesh must not be queried from two threads at once.
 class NavMesh
@@ -89,6 +112,8 @@ public:
     // The point on the walkable surface nearest to `point` (straight-line distance, above and below
     // counted alike) when one lies within maxDistance; false, leaving *nearest alone, otherwise.
     bool SamplePosition(Vec3 point, float maxDistance, Vec3* nearest) const;
+    // The same restricted to polygons having one of the bits of `areaMask`, saying why when it fails.
+    NavSample Sample(Vec3 point, float maxDistance, unsigned areaMask = NAV_AREA_WALKABLE) const;
     // Within settings.onMeshDistance of the walkable surface.
     bool IsOnMesh(Vec3 point) const;
     // Corners of the shortest walkable path, first the start and last the goal (both snapped onto the
@@ -111,5 +136,8 @@ private:
 
     std::unique_ptr<Impl> m_Impl;
 };
+
+// NavMesh::Sample on `mesh`, failing with NoMesh when it is null.
+NavSample SampleNavMesh(const NavMesh* mesh, Vec3 point, float maxDistance, unsigned areaMask = NAV_AREA_WALKABLE);
 
 } // namespace vigil

@@ -58,4 +58,16 @@ int Random::Range(int min, int maxExclusive)
     return static_cast<int>(min + static_cast<std::int64_t>(NextU64() % span));
 }
 
+Vec3 Random::InsideUnitSphere()
+{
+    for (;;)
+    {
+        const float x = Range(-1.0f, 1.0f);
+        const float y = Range(-1.0f, 1.0f);
+        const float z = Range(-1.0f, 1.0f);
+        if (x * x + y * y + z * z <= 1.0f)
+            return {x, y, z};
+    }
+}
+
 } // namespace vigil

@@ -1,5 +1,7 @@
 #pragma once
 // The runtime's seeded generator (xoshiro256**), so the same seed gives the same run on every machine.
+#include "platform/math/Vec3.h"
+
 #include <cstdint>
 
 namespace vigil
@@ -19,6 +21,9 @@ public:
     double Range(double min, double max);
     // Uniform integer in [min, maxExclusive); min when the range is empty.
     int Range(int min, int maxExclusive);
+    // Uniform in the ball of radius 1 (its surface included), by rejection from the cube around it:
+    // about 1.9 draws of three numbers per point on average.
+    Vec3 InsideUnitSphere();
 
 private:
     std::uint64_t m_State[4];

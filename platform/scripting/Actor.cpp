@@ -6,6 +6,7 @@
 #include "platform/scripting/Navigation.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vigil
 {
@@ -28,6 +29,39 @@ MoveFailure FailureOf(NavPathFailure failure)
     return MoveFailure::NoPath;
 }
 
+bool IsPathFailure(MoveFailure failure)
+{
+    return failure == MoveFailure::NoPath || failure == MoveFailure::StartOffMesh ||
+           failure == MoveFailure::DestinationOffMesh;
+}
+
+MoveResult ResultOf(MoveFailure failure)
+{
+    if (failure == MoveFailure::None)
+        return MoveResult::Arrived;
+    return IsPathFailure(failure) ? MoveResult::NoPath : MoveResult::Cancelled;
+}
+
+// Completes when the order it was given to ends. The state is shared with the order's callback, which
+// may outlive this routine (a stopped routine) or be called before it first waits.
+Task AwaitOrder(std::shared_ptr<MoveResult> outcome, MoveResult* result)
+{
+    // A raw pointer: the frame's `outcome` keeps it alive, and GCC 12 destroys a lambda holding a
+    // shared_ptr inside a co_await expression twice.
+    const MoveResult* state = outcome.get();
+    if (*state == MoveResult::None)
+        co_await Until([state] { return *state != MoveResult::None; });
+    if (result != nullptr)
+        *result = *outcome;
+}
+
+Actor::MoveCallback RecordInto(const std::shared_ptr<MoveResult>& outcome)
+{
+    return [outcome](Actor& actor, bool success) {
+        *outcome = success ? MoveResult::Arrived : ResultOf(actor.GetLastFailure());
+    };
+}
+
 } // namespace
 
 const char* MoveFailureText(MoveFailure failure)
@@ -42,21 +76,90 @@ const char* MoveFailureText(MoveFailure failure)
         return "start off the navigation mesh";
     case MoveFailure::DestinationOffMesh:
         return "destination off the navigation mesh";
+    case MoveFailure::Cancelled:
+        return "cancelled";
+    case MoveFailure::Replaced:
+        return "replaced";
+    case MoveFailure::Refused:
+        return "refused";
+    case MoveFailure::Disabled:
+        return "actor disabled";
+    case MoveFailure::MarkerDestroyed:
+        return "marker destroyed";
     }
     return "";
 }
 
+bool Actor::Move(Vec3 destination, float stopDistance, MoveCallback done, int priority, float speed)
+{
+    return Order(destination, stopDistance, std::move(done), priority, speed, nullptr);
+}
+
+bool Actor::Move(const MoveMarker& marker, float stopDistance, MoveCallback done, int priority, float speed)
+{
+    return Order(marker.GetObject().GetPosition(), stopDistance < 0.0f ? marker.m_StopDistance : stopDistance,
+                 std::move(done), priority, speed, &marker);
+}
+
 bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
 {
+    return Move(destination, stopDistance, {}, 0, speed);
+}
+
+bool Actor::StartMove(const MoveMarker& marker, float speed) { return Move(marker, -1.0f, {}, 0, speed); }
+
+Task Actor::MoveTo(Vec3 destination, float stopDistance, float speed, MoveResult* result, int priority)
+{
+    auto outcome = std::make_shared<MoveResult>(MoveResult::None);
+    Move(destination, stopDistance, RecordInto(outcome), priority, speed);
+    return AwaitOrder(outcome, result);
+}
+
+Task Actor::MoveTo(const MoveMarker& marker, float speed, MoveResult* result, int priority)
+{
+    auto outcome = std::make_shared<MoveResult>(MoveResult::None);
+    Move(marker, -1.0f, RecordInto(outcome), priority, speed);
+    return AwaitOrder(outcome, result);
+}
+
+void Actor::Stop()
+{
     if (m_Moving)
-        Finish(MoveResult::Cancelled);
-    ++m_OrderId;
+        Finish(MoveFailure::Cancelled);
+}
+
+bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int priority, float speed,
+                  const MoveMarker* marker)
+{
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventMoveOrder",
+                      {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
+                       {"priority", std::int64_t{priority}}});
+    const auto gone = [this] {
+        return !IsActiveAndEnabled() || IsDestroyed() || GetRuntime().GetScene().IsBeingDestroyed(GetObject());
+    };
+    if (gone())
+        return Refuse(destination, done, MoveFailure::Disabled);
+    // The replaced order's callback may give an order of its own: that one is weighed in turn.
+    while (m_Moving)
+    {
+        if (priority < m_Priority)
+            return Refuse(destination, done, MoveFailure::Refused);
+        Finish(MoveFailure::Replaced);
+        if (gone())
+            return Refuse(destination, done, MoveFailure::Disabled);
+    }
+
     m_Destination = destination;
     m_StopDistance = std::max(0.0f, stopDistance);
     m_OrderSpeed = speed > 0.0f ? speed : m_Speed;
+    m_Priority = priority;
+    m_Done = std::move(done);
+    m_Marker = Ref<const MoveMarker>(marker);
     m_Path.clear();
     m_PathIndex = 0;
     m_LastFailure = MoveFailure::None;
+    m_LastResult = MoveResult::None;
 
     const Vec3 start = GetObject().GetPosition();
     const Navigation* navigation = GetRuntime().GetServices().Find<Navigation>();
@@ -67,13 +170,7 @@ bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
         if (!mesh->FindPath(start, destination, &m_Path, &why) || m_Path.empty())
         {
             m_Path.clear();
-            m_LastResult = MoveResult::NoPath;
-            m_LastFailure = FailureOf(why);
-            if (Trace* trace = Tracing(GetRuntime()))
-                trace->Record(&GetObject(), "EventMoveFail",
-                    {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
-                     {"reason", std::string(MoveFailureText(m_LastFailure))}});
-            EventMoveFail.Raise();
+            Finish(FailureOf(why));
             return false;
         }
         m_PathIndex = 1; // the first corner is the start itself
@@ -85,65 +182,59 @@ bool Actor::StartMove(Vec3 destination, float stopDistance, float speed)
         m_PathIndex = 1;
     }
     m_Moving = true;
-    m_LastResult = MoveResult::None;
     EventStartMove.Raise(destination);
     return true;
 }
 
-bool Actor::StartMove(const MoveMarker& marker, float speed)
+bool Actor::Refuse(Vec3 destination, MoveCallback& done, MoveFailure failure)
 {
-    return StartMove(marker.GetObject().GetPosition(), marker.m_StopDistance, speed);
+    m_LastFailure = failure;
+    TraceFailure(destination, failure);
+    EventMoveFail.Raise();
+    if (done)
+        done(*this, false);
+    return false;
 }
 
-Task Actor::MoveTo(Vec3 destination, float stopDistance, float speed, MoveResult* result)
+void Actor::TraceFailure(Vec3 destination, MoveFailure failure)
 {
-    Ref<Actor> self(this);
-    if (!StartMove(destination, stopDistance, speed))
-    {
-        if (result != nullptr)
-            *result = MoveResult::NoPath;
-        co_return;
-    }
-    const std::uint64_t order = m_OrderId;
-    co_await Until([self, order] {
-        const Actor* a = self.Get();
-        return a == nullptr || a->m_OrderId != order || !a->m_Moving;
-    });
-    if (result != nullptr)
-    {
-        const Actor* a = self.Get();
-        *result = (a != nullptr && a->m_OrderId == order) ? a->m_LastResult : MoveResult::Cancelled;
-    }
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventMoveFail",
+                      {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
+                       {"reason", std::string(MoveFailureText(failure))}});
 }
 
-Task Actor::MoveTo(const MoveMarker& marker, float speed, MoveResult* result)
+void Actor::Finish(MoveFailure failure)
 {
-    return MoveTo(marker.GetObject().GetPosition(), marker.m_StopDistance, speed, result);
-}
-
-void Actor::StopMoving()
-{
-    if (m_Moving)
-        Finish(MoveResult::Cancelled);
-}
-
-void Actor::Finish(MoveResult result)
-{
+    // Settled before anyone hears of it: a listener or the callback may give the next order.
+    MoveCallback done = std::move(m_Done);
+    m_Done = nullptr;
+    m_Marker.Reset();
     m_Moving = false;
-    m_LastResult = result;
-    if (result == MoveResult::Arrived)
+    m_LastResult = ResultOf(failure);
+    m_LastFailure = failure;
+    const bool success = failure == MoveFailure::None;
+    if (success)
     {
         if (Trace* trace = Tracing(GetRuntime()))
             trace->Record(&GetObject(), "EventArrive");
         EventArrive.Raise();
     }
+    else
+    {
+        TraceFailure(m_Destination, failure);
+        EventMoveFail.Raise();
+    }
+    if (done)
+        done(*this, success);
 }
 
 void Actor::OnEnable() { GetRuntime().Service<ActorRegistry>().Add(this); }
 
 void Actor::OnDisable()
 {
-    StopMoving();
+    if (m_Moving)
+        Finish(MoveFailure::Disabled);
     if (ActorRegistry* registry = GetRuntime().GetServices().Find<ActorRegistry>())
         registry->Remove(this);
 }
@@ -152,6 +243,11 @@ void Actor::OnUpdate()
 {
     if (!m_Moving)
         return;
+    if (m_Marker.IsSet() && !m_Marker.IsAlive())
+    {
+        Finish(MoveFailure::MarkerDestroyed);
+        return;
+    }
     SceneObject& object = GetObject();
     const float dt = static_cast<float>(GetRuntime().GetTime().Delta(m_Time));
     float budget = m_OrderSpeed * dt;
@@ -163,7 +259,7 @@ void Actor::OnUpdate()
         if (Vec3::Distance(position, m_Destination) <= m_StopDistance + 1e-4f)
         {
             object.SetPosition(position);
-            Finish(MoveResult::Arrived);
+            Finish(MoveFailure::None);
             return;
         }
         if (m_PathIndex >= m_Path.size())
@@ -171,7 +267,7 @@ void Actor::OnUpdate()
             // Reached the end of the path without getting within the stop distance (the destination
             // lies off the mesh by more than that): the path's end is as close as walking gets.
             object.SetPosition(position);
-            Finish(MoveResult::Arrived);
+            Finish(MoveFailure::None);
             return;
         }
         if (budget <= 0.0f)

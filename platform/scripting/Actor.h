@@ -1,17 +1,25 @@
 #pragma once
 // A character: body size, the clock it lives on, whether it is the player, and motion orders that walk
-// it along the navigation mesh. An order completes when the actor is within its stop distance of the
-// destination and fails at once when no path leads there (the trace's EventMoveFail says why). A new
-// order replaces the running one.
+// it along the navigation mesh.
+//
+// Orders: each Move has a priority and an optional callback that is called exactly once, with true
+// on arrival within the stop distance and false when the order fails (GetLastFailure says why while
+// it runs): no path, Stop, a newer order replacing it, a lower priority than the order in progress
+// (refused at once, the running order walks on), the actor disabled or destroyed, or the marker
+// walked to destroyed. Equal or higher priority replaces. The callback runs after the actor's state
+// and events are settled, so it may give a new order or destroy the actor. The trace shows every
+// order (EventMoveOrder), arrival (EventArrive) and failure with its reason (EventMoveFail).
 #include "platform/math/Vec3.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scripting/Nodes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vigil
@@ -31,22 +39,27 @@ enum class MoveResult
 {
     None,      // no order yet, or still walking
     Arrived,
-    NoPath,
-    Cancelled, // replaced by another order, stopped, or the actor was disabled
+    NoPath,    // failed on one of the path failures below
+    Cancelled, // any other failure
 };
 
-// Why an order ended with MoveResult::NoPath. Without a navigation mesh an actor walks straight
-// and no order fails.
+// Why an order failed. Without a navigation mesh an actor walks straight and no path failure happens.
 enum class MoveFailure
 {
     None,
     NoPath,             // both ends are on the navigation mesh, but no walkable way joins them
     StartOffMesh,       // the actor stands farther than onMeshDistance from the mesh
     DestinationOffMesh, // the destination does
+    Cancelled,          // Stop
+    Replaced,           // an order of equal or higher priority came
+    Refused,            // it came while an order of higher priority was walking
+    Disabled,           // the actor was disabled or destroyed, or was so when the order came
+    MarkerDestroyed,    // the marker walked to is gone
 };
 
 // The "reason" of an EventMoveFail in the trace: "no path", "start off the navigation mesh",
-// "destination off the navigation mesh"; "" for None.
+// "destination off the navigation mesh", "cancelled", "replaced", "refused", "actor disabled",
+// "marker destroyed"; "" for None.
 const char* MoveFailureText(MoveFailure failure);
 
 class Actor : public Component
@@ -77,25 +90,39 @@ public:
         v("m_IsPlayer", m_IsPlayer);
     }
 
-    // Starts walking; a speed of 0 or less uses m_Speed. Returns false (and fails the order) when no
-    // path exists.
+    using MoveCallback = std::function<void(Actor& actor, bool success)>;
+
+    // Starts walking to `destination`; a speed of 0 or less uses m_Speed. True when the order walks;
+    // false when it failed at once (its callback has been called by then).
+    bool Move(Vec3 destination, float stopDistance, MoveCallback done = {}, int priority = 0, float speed = 0.0f);
+    // Walks to where the marker stands now; a negative stopDistance takes the marker's own. The order
+    // fails when the marker is destroyed before the actor arrives.
+    bool Move(const MoveMarker& marker, float stopDistance, MoveCallback done = {}, int priority = 0,
+              float speed = 0.0f);
+    // Ends the order in progress as cancelled.
+    void Stop();
+
+    // Orders of priority 0 without a callback.
     bool StartMove(Vec3 destination, float stopDistance, float speed = 0.0f);
     bool StartMove(const MoveMarker& marker, float speed = 0.0f);
     // Walks and completes when the order ends; the outcome goes to `result` when given.
-    Task MoveTo(Vec3 destination, float stopDistance, float speed = 0.0f, MoveResult* result = nullptr);
-    Task MoveTo(const MoveMarker& marker, float speed = 0.0f, MoveResult* result = nullptr);
-    void StopMoving();
+    Task MoveTo(Vec3 destination, float stopDistance, float speed = 0.0f, MoveResult* result = nullptr,
+                int priority = 0);
+    Task MoveTo(const MoveMarker& marker, float speed = 0.0f, MoveResult* result = nullptr, int priority = 0);
+    void StopMoving() { Stop(); }
 
     bool IsMoving() const { return m_Moving; }
+    // The priority of the order in progress; meaningless when not moving.
+    int GetPriority() const { return m_Priority; }
     MoveResult GetLastResult() const { return m_LastResult; }
-    // Why the last order failed; None unless it ended with NoPath.
+    // Why the last order to end failed (a refused one included); None after an arrival.
     MoveFailure GetLastFailure() const { return m_LastFailure; }
     Vec3 GetDestination() const { return m_Destination; }
     const std::vector<Vec3>& GetPath() const { return m_Path; }
 
     Event<Vec3> EventStartMove;
     Event<> EventArrive;
-    Event<> EventMoveFail;
+    Event<> EventMoveFail; // every failure, refusals included
 
     int ExecutionOrder() const override { return 0; }
 
@@ -105,7 +132,13 @@ protected:
     void OnUpdate() override;
 
 private:
-    void Finish(MoveResult result);
+    bool Order(Vec3 destination, float stopDistance, MoveCallback done, int priority, float speed,
+               const MoveMarker* marker);
+    // Fails an order that never walked: traced, raised and called back, the order in progress untouched.
+    bool Refuse(Vec3 destination, MoveCallback& done, MoveFailure failure);
+    // Ends the order in progress; calls its callback last.
+    void Finish(MoveFailure failure);
+    void TraceFailure(Vec3 destination, MoveFailure failure);
 
     std::vector<Vec3> m_Path;
     std::size_t m_PathIndex = 0;
@@ -115,7 +148,9 @@ private:
     bool m_Moving = false;
     MoveResult m_LastResult = MoveResult::None;
     MoveFailure m_LastFailure = MoveFailure::None;
-    std::uint64_t m_OrderId = 0;
+    int m_Priority = 0;
+    MoveCallback m_Done;
+    Ref<const MoveMarker> m_Marker; // set while walking to a marker
 };
 
 // The enabled actors of a runtime, in the order they were enabled.

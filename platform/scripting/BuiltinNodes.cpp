@@ -101,12 +101,16 @@ Task InstructionActorMoveToMarker::Run(ScriptArgs args)
     const MoveMarker* marker = markerObject != nullptr ? markerObject->GetComponent<MoveMarker>() : nullptr;
     if (actor == nullptr || markerObject == nullptr)
         co_return;
-    const float stop = marker != nullptr ? marker->m_StopDistance : 0.0f;
     const float speed = static_cast<float>(m_Speed.Get(args));
-    if (m_WaitToArrive)
-        co_await actor->MoveTo(markerObject->GetPosition(), stop, speed);
+    // An object without a MoveMarker is a plain destination.
+    if (m_WaitToArrive && marker != nullptr)
+        co_await actor->MoveTo(*marker, speed);
+    else if (m_WaitToArrive)
+        co_await actor->MoveTo(markerObject->GetPosition(), 0.0f, speed);
+    else if (marker != nullptr)
+        actor->StartMove(*marker, speed);
     else
-        actor->StartMove(markerObject->GetPosition(), stop, speed);
+        actor->StartMove(markerObject->GetPosition(), 0.0f, speed);
 }
 
 ConditionCompareNumber::ConditionCompareNumber() : m_Value(ConstantNumber(0.0)) {}

@@ -286,6 +286,67 @@ TEST_F(Pictures, TheDemoShowsItsStoryAtTwentySeconds)
         EXPECT_GE(n.time, record.map.time - MapSnapshot::NOISE_WINDOW - 1e-9);
 }
 
+// A shed and a guard switched off from the start, a lamp switched off at 1 s, and a walker sent
+// east by its script: the switched-off things are drawn faded, the walk as a path.
+constexpr const char* SWITCHED_OFF = R"({
+    "objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [24, 1, 24]}]},
+        {"name": "Wall", "position": [-6, 1, 6], "components": [{"type": "BoxCollider", "m_Size": [3, 2, 3]}]},
+        {"name": "Shed", "active": false, "position": [6, 1, 6], "components": [{"type": "BoxCollider", "m_Size": [3, 2, 3]}]},
+        {"name": "Guard", "active": false, "position": [-6, 0, -6], "components": [
+            {"type": "Perception", "m_Sensors": [{"type": "SensorSee", "m_PrimaryRadius": 4, "m_PrimaryAngle": 90}]}]},
+        {"name": "Lamp", "position": [6, 3, -2], "components": [
+            {"type": "LightSource", "m_Type": "Point", "m_Range": 3},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionWait", "m_Seconds": 1},
+                {"type": "InstructionSetActive", "m_Object": "@self", "m_Active": false}]}]},
+        {"name": "Walker", "position": [-8, 0, -9], "components": [
+            {"type": "Actor", "m_IsPlayer": true, "m_Speed": 8},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionActorMoveTo", "m_Location": [8, 0, -9]}]}]}
+    ]
+})";
+
+TEST_F(Pictures, SwitchedOffThingsAreFadedAndOrderedWalksDrawn)
+{
+    const RunRecord record = Run(SWITCHED_OFF, 3, -1, "off");
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("off"));
+    ASSERT_TRUE(image.Ok());
+    const auto at = [&](double x, double z) { return image.At(layout.MapX(x), layout.MapY(z)); };
+
+    std::vector<std::pair<std::string, bool>> colliders;
+    for (const PlanCollider& c : record.map.colliders)
+        colliders.emplace_back(c.name, c.inactive);
+    EXPECT_EQ(colliders, (std::vector<std::pair<std::string, bool>>{{"Floor", false}, {"Wall", false}, {"Shed", true}}));
+    ASSERT_EQ(record.map.perceptions.size(), 1u);
+    EXPECT_TRUE(record.map.perceptions[0].inactive);
+    EXPECT_FALSE(record.map.perceptions[0].hasSight);
+    ASSERT_EQ(record.map.lights.size(), 1u);
+    EXPECT_TRUE(record.map.lights[0].inactive);
+
+    // Faded: the floor showing through at the inactive share, neither hidden nor drawn as if on.
+    const Rgb floor = at(0, 6);
+    const auto faded = [&](Rgb on) {
+        const double a = PictureColors::INACTIVE_ALPHA;
+        return Rgb{int(std::lround(floor.r + a * (on.r - floor.r))), int(std::lround(floor.g + a * (on.g - floor.g))),
+                   int(std::lround(floor.b + a * (on.b - floor.b)))};
+    };
+    const Rgb wall = at(-7, 5); // off the middle, where the name is
+    EXPECT_FALSE(Near(wall, floor, 40)) << Show(wall);
+    EXPECT_TRUE(Near(at(5, 5), faded(wall), 4)) << Show(at(5, 5)) << " wanted " << Show(faded(wall));
+    const Rgb guard = FromHex(PictureColors::STAGE[0]);
+    EXPECT_TRUE(Near(at(-6, -6), faded(guard), 4)) << Show(at(-6, -6)) << " wanted " << Show(faded(guard));
+
+    // The walk its order gave: from the start to the destination, drawn in the player's colour.
+    ASSERT_EQ(record.paths.size(), 1u);
+    ASSERT_GE(record.paths[0].points.size(), 2u);
+    EXPECT_NEAR(record.paths[0].points.back().position.x, 8.0f, 0.05f);
+    const Rgb player = FromHex(PictureColors::PLAYER);
+    EXPECT_TRUE(Near(at(2, -9), player, 40)) << Show(at(2, -9));
+    EXPECT_TRUE(Near(at(2, -7), floor, 2)) << Show(at(2, -7));
+}
+
 // A guard facing +x who sees without end, and a noise heard everywhere: radii of 1e308 (infinite
 // once they are floats). Cairo alone would never finish such a picture.
 constexpr const char* BOUNDLESS = R"({

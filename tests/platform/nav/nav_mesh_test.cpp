@@ -143,6 +143,45 @@ TEST_F(NavMeshLevelTest, SamplingHonoursMaxDistanceInEveryDirection)
     }
 }
 
+TEST_F(NavMeshLevelTest, SamplingWithAnAreaMaskFindsOnlyThoseAreasAndSaysWhyItFails)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        const NavMesh* mesh;
+        Vec3 point;
+        float maxDistance;
+        unsigned mask;
+        NavSampleFailure failure;
+    };
+    const Case cases[] = {
+        {"walkable ground", s_Mesh, {-8.0f, 0.3f, 0.0f}, 1.0f, NAV_AREA_WALKABLE, NavSampleFailure::None},
+        {"any area", s_Mesh, {-8.0f, 0.3f, 0.0f}, 1.0f, NAV_AREA_ALL, NavSampleFailure::None},
+        {"an area no polygon has", s_Mesh, {-8.0f, 0.3f, 0.0f}, 1.0f, 2u, NavSampleFailure::NothingWithin},
+        {"an empty mask", s_Mesh, {-8.0f, 0.3f, 0.0f}, 1.0f, 0u, NavSampleFailure::NothingWithin},
+        {"too far above", s_Mesh, {-8.0f, 3.2f, 0.0f}, 3.0f, NAV_AREA_WALKABLE, NavSampleFailure::NothingWithin},
+        {"no mesh", nullptr, {-8.0f, 0.3f, 0.0f}, 1.0f, NAV_AREA_WALKABLE, NavSampleFailure::NoMesh},
+        {"a point at infinity", s_Mesh, {inf, 0.0f, 0.0f}, 1.0f, NAV_AREA_WALKABLE, NavSampleFailure::BadInput},
+        {"a point not a number", s_Mesh, {-8.0f, nan, 0.0f}, 1.0f, NAV_AREA_WALKABLE, NavSampleFailure::BadInput},
+        {"an infinite distance", s_Mesh, {-8.0f, 0.3f, 0.0f}, inf, NAV_AREA_WALKABLE, NavSampleFailure::BadInput},
+        {"a negative distance", s_Mesh, {-8.0f, 0.3f, 0.0f}, -1.0f, NAV_AREA_WALKABLE, NavSampleFailure::BadInput},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const NavSample sample = SampleNavMesh(c.mesh, c.point, c.maxDistance, c.mask);
+        EXPECT_EQ(sample.failure, c.failure);
+        EXPECT_EQ(sample.found, c.failure == NavSampleFailure::None);
+        if (!sample.found)
+            continue;
+        EXPECT_NEAR(sample.point.x, c.point.x, 1e-3f);
+        EXPECT_NEAR(sample.point.y, 0.0f, 0.15f);
+        EXPECT_NEAR(sample.point.z, c.point.z, 1e-3f);
+    }
+}
+
 TEST_F(NavMeshLevelTest, GroundInsideSolidBoxesIsNotWalkable)
 {
     struct Case

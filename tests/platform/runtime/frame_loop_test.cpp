@@ -152,6 +152,31 @@ TEST(RandomGenerator, SameSeedSameSequenceAndRangesHold)
     EXPECT_EQ(a.Range(5, 5), 5);
 }
 
+TEST(RandomGenerator, PointsInsideTheUnitSphereFillItEvenlyAndRepeatForASeed)
+{
+    Random a(7), b(7);
+    constexpr int COUNT = 20000;
+    Vec3 sum{};
+    int inner = 0; // within radius 1/2, an eighth of the ball's volume
+    int positiveX = 0;
+    for (int i = 0; i < COUNT; ++i)
+    {
+        const Vec3 p = a.InsideUnitSphere();
+        ASSERT_EQ(p, b.InsideUnitSphere());
+        ASSERT_LE(p.SqrMagnitude(), 1.0f);
+        sum = sum + p;
+        inner += p.SqrMagnitude() <= 0.25f ? 1 : 0;
+        positiveX += p.x > 0.0f ? 1 : 0;
+    }
+    const Vec3 mean = sum / float(COUNT);
+    EXPECT_NEAR(mean.x, 0.0f, 0.02f);
+    EXPECT_NEAR(mean.y, 0.0f, 0.02f);
+    EXPECT_NEAR(mean.z, 0.0f, 0.02f);
+    // Points on the surface only, or crowded at the centre, would miss these by far.
+    EXPECT_NEAR(inner / double(COUNT), 0.125, 0.01);
+    EXPECT_NEAR(positiveX / double(COUNT), 0.5, 0.02);
+}
+
 } // namespace
 } // namespace vigil
 

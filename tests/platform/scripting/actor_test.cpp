@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace vigil
 {
 namespace
@@ -16,28 +19,30 @@ Task Walk(Actor& actor, Vec3 to, float stop, MoveResult* result, bool* done)
     *done = true;
 }
 
+// A 20 x 20 floor with a tall box in the middle, and a separate island far away.
+void BuildNavigation(Runtime& runtime)
+{
+    NavMeshSource source;
+    const auto floor = [&](float x0, float z0, float x1, float z1) {
+        source.AddTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
+        source.AddTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
+    };
+    floor(-10, -10, 10, 10);
+    floor(30, -5, 40, 5);
+    source.AddBox({0, 1.5f, 0}, {2, 1.5f, 2});
+    std::string error;
+    auto mesh = NavMesh::Build(source, NavMeshSettings{}, &error);
+    ASSERT_NE(mesh, nullptr) << error;
+    runtime.Service<Navigation>().SetMesh(std::move(mesh));
+}
+
 struct ActorMotion : testing::Test
 {
     Runtime runtime{1};
     SceneObject& body = runtime.GetScene().CreateObject("Walker");
     Actor& actor = body.AddConfiguredComponent<Actor>([](Actor& a) { a.m_Speed = 4.0f; });
 
-    // A 20 x 20 floor with a tall box in the middle, and a separate island far away.
-    void BuildNavigation()
-    {
-        NavMeshSource source;
-        const auto floor = [&](float x0, float z0, float x1, float z1) {
-            source.AddTriangle({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1});
-            source.AddTriangle({x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0});
-        };
-        floor(-10, -10, 10, 10);
-        floor(30, -5, 40, 5);
-        source.AddBox({0, 1.5f, 0}, {2, 1.5f, 2});
-        std::string error;
-        auto mesh = NavMesh::Build(source, NavMeshSettings{}, &error);
-        ASSERT_NE(mesh, nullptr) << error;
-        runtime.Service<Navigation>().SetMesh(std::move(mesh));
-    }
+    void BuildNavigation() { vigil::BuildNavigation(runtime); }
 };
 
 TEST_F(ActorMotion, WalksAroundAnObstacleAlongTheNavMeshAndArrives)
@@ -176,6 +181,214 @@ TEST_F(ActorMotion, ThePlayerIsTheFirstEnabledPlayerActor)
     EXPECT_EQ(FindPlayer(runtime), &hero);
     hero.SetActive(false);
     EXPECT_EQ(FindPlayer(runtime), nullptr);
+}
+
+
+// Every answer an order got: which order, success, and the failure the actor reported then.
+struct Answer
+{
+    int order;
+    bool success;
+    MoveFailure failure;
+    bool operator==(const Answer&) const = default;
+};
+
+struct Orders
+{
+    std::vector<Answer> answers;
+    Actor::MoveCallback For(int order)
+    {
+        return [this, order](Actor& a, bool success) { answers.push_back({order, success, a.GetLastFailure()}); };
+    }
+};
+
+TEST(ActorOrders, EveryOrderIsAnsweredOnceSayingWhyItEnded)
+{
+    struct World
+    {
+        Orders orders; // outlives the runtime, which may answer orders as it goes
+        Runtime runtime{1};
+        SceneObject& body = runtime.GetScene().CreateObject("Walker");
+        Actor& actor = body.AddConfiguredComponent<Actor>([](Actor& a) { a.m_Speed = 4.0f; });
+        SceneObject& spot = runtime.GetScene().CreateObject("Spot");
+        MoveMarker& marker = spot.AddConfiguredComponent<MoveMarker>([](MoveMarker& m) { m.m_StopDistance = 0.5f; });
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(World&)> play;
+        std::vector<Answer> answers;
+    };
+    const auto none = MoveFailure::None;
+    const Case cases[] = {
+        {"arrives", [](World& w) { w.actor.Move({2, 0, 0}, 0.1f, w.orders.For(0)); }, {{0, true, none}}},
+        {"no path",
+         [](World& w) {
+             BuildNavigation(w.runtime);
+             w.body.SetPosition({0, 0, -8});
+             w.actor.Move({35, 0, 0}, 0.1f, w.orders.For(0));
+         },
+         {{0, false, MoveFailure::NoPath}}},
+        {"stopped",
+         [](World& w) {
+             w.actor.Move({20, 0, 0}, 0.1f, w.orders.For(0));
+             w.runtime.Advance(0.1);
+             w.actor.Stop();
+         },
+         {{0, false, MoveFailure::Cancelled}}},
+        {"replaced by an equal priority",
+         [](World& w) {
+             w.actor.Move({20, 0, 0}, 0.1f, w.orders.For(0), 1);
+             w.actor.Move({-2, 0, 0}, 0.1f, w.orders.For(1), 1);
+         },
+         {{0, false, MoveFailure::Replaced}, {1, true, none}}},
+        {"replaced by a higher priority",
+         [](World& w) {
+             w.actor.Move({20, 0, 0}, 0.1f, w.orders.For(0), 1);
+             w.actor.Move({-2, 0, 0}, 0.1f, w.orders.For(1), 2);
+         },
+         {{0, false, MoveFailure::Replaced}, {1, true, none}}},
+        {"a lower priority is refused and the running order walks on",
+         [](World& w) {
+             w.actor.Move({2, 0, 0}, 0.1f, w.orders.For(0), 1);
+             w.actor.Move({-20, 0, 0}, 0.1f, w.orders.For(1), 0);
+         },
+         {{1, false, MoveFailure::Refused}, {0, true, none}}},
+        {"the actor disabled, then ordered while disabled",
+         [](World& w) {
+             w.actor.Move({20, 0, 0}, 0.1f, w.orders.For(0));
+             w.body.SetActive(false);
+             w.actor.Move({-2, 0, 0}, 0.1f, w.orders.For(1));
+         },
+         {{0, false, MoveFailure::Disabled}, {1, false, MoveFailure::Disabled}}},
+        {"the actor destroyed",
+         [](World& w) {
+             w.actor.Move({20, 0, 0}, 0.1f, w.orders.For(0));
+             w.runtime.GetScene().Destroy(w.body);
+         },
+         {{0, false, MoveFailure::Disabled}}},
+        {"the marker reached",
+         [](World& w) {
+             w.spot.SetPosition({3, 0, 0});
+             w.actor.Move(w.marker, -1.0f, w.orders.For(0));
+         },
+         {{0, true, none}}},
+        {"the marker destroyed on the way",
+         [](World& w) {
+             w.spot.SetPosition({20, 0, 0});
+             w.actor.Move(w.marker, 0.1f, w.orders.For(0));
+             w.runtime.Advance(0.1);
+             w.runtime.GetScene().Destroy(w.spot);
+         },
+         {{0, false, MoveFailure::MarkerDestroyed}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        World w;
+        std::vector<std::string> reasons;
+        int ordered = 0;
+        w.runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+            ordered += e.event == "EventMoveOrder" ? 1 : 0;
+            if (e.event == "EventMoveFail")
+                reasons.push_back(std::get<std::string>(e.fields.back().second));
+        });
+        c.play(w);
+        w.runtime.Simulate(2.0, 0.02);
+        EXPECT_EQ(w.orders.answers, c.answers);
+        std::vector<std::string> expected;
+        for (const Answer& a : c.answers)
+            if (!a.success)
+                expected.push_back(MoveFailureText(a.failure));
+        EXPECT_EQ(reasons, expected);
+        EXPECT_EQ(ordered, std::ssize(c.answers));
+    }
+}
+
+TEST(ActorOrders, AnOrderIsTracedWithItsDestinationAndPriority)
+{
+    std::vector<TraceEntry> entries; // outlives the runtime, whose end disables the walking actor
+    Runtime runtime{1};
+    Actor& actor = runtime.GetScene().CreateObject("Walker").AddComponent<Actor>();
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) { entries.push_back(e); });
+    actor.Move({1, 2, 3}, 0.0f, {}, 3);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].event, "EventMoveOrder");
+    const std::vector<std::pair<std::string, TraceValue>> fields = {
+        {"x", 1.0}, {"y", 2.0}, {"z", 3.0}, {"priority", std::int64_t{3}}};
+    EXPECT_EQ(entries[0].fields, fields);
+}
+
+TEST(ActorOrders, AMarkerOrderStopsAtTheMarkersDistanceUnlessGivenOne)
+{
+    struct Case
+    {
+        float stopDistance;
+        float expectedX;
+    };
+    for (const Case c : {Case{-1.0f, 2.5f}, Case{0.0f, 3.0f}, Case{1.0f, 2.0f}})
+    {
+        SCOPED_TRACE(c.stopDistance);
+        Runtime runtime{1};
+        Actor& actor = runtime.GetScene().CreateObject("Walker").AddComponent<Actor>();
+        SceneObject& spot = runtime.GetScene().CreateObject("Spot");
+        spot.SetPosition({3, 0, 0});
+        spot.AddConfiguredComponent<MoveMarker>([](MoveMarker& m) { m.m_StopDistance = 0.5f; });
+        ASSERT_TRUE(actor.Move(*spot.GetComponent<MoveMarker>(), c.stopDistance));
+        runtime.Simulate(2.0, 0.02);
+        EXPECT_EQ(actor.GetLastResult(), MoveResult::Arrived);
+        EXPECT_NEAR(actor.GetObject().GetPosition().x, c.expectedX, 1e-3f);
+    }
+}
+
+TEST(ActorOrders, ACallbackMayOrderAgainOrDestroyTheActor)
+{
+    Runtime runtime{1};
+    SceneObject& body = runtime.GetScene().CreateObject("Walker");
+    Actor& actor = body.AddConfiguredComponent<Actor>([](Actor& a) { a.m_Speed = 4.0f; });
+    Orders orders;
+
+    // On arrival, on to the next point; the second arrival destroys the actor.
+    Ref<SceneObject> alive(body);
+    actor.Move({1, 0, 0}, 0.0f, [&](Actor& a, bool success) {
+        orders.answers.push_back({0, success, a.GetLastFailure()});
+        a.Move({1, 0, 1}, 0.0f, [&](Actor& b, bool arrived) {
+            orders.answers.push_back({1, arrived, b.GetLastFailure()});
+            b.GetRuntime().GetScene().Destroy(b.GetObject());
+        });
+    });
+    runtime.Simulate(1.0, 0.02);
+    EXPECT_EQ(orders.answers, (std::vector<Answer>{{0, true, MoveFailure::None}, {1, true, MoveFailure::None}}));
+    EXPECT_FALSE(alive);
+}
+
+TEST(ActorOrders, AnOrderGivenByTheCallbackOfTheOneItReplacesIsWeighedFirst)
+{
+    Runtime runtime{1};
+    Actor& actor = runtime.GetScene().CreateObject("Walker").AddComponent<Actor>();
+    Orders orders;
+    // The replaced order answers with an urgent order of its own, which the newcomer cannot replace.
+    actor.Move({20, 0, 0}, 0.0f, [&](Actor& a, bool success) {
+        orders.answers.push_back({0, success, a.GetLastFailure()});
+        a.Move({0, 0, 20}, 0.0f, orders.For(2), 5);
+    });
+    EXPECT_FALSE(actor.Move({-20, 0, 0}, 0.0f, orders.For(1), 1));
+    EXPECT_EQ(orders.answers, (std::vector<Answer>{{0, false, MoveFailure::Replaced}, {1, false, MoveFailure::Refused}}));
+    EXPECT_TRUE(actor.IsMoving());
+    EXPECT_EQ(actor.GetPriority(), 5);
+    EXPECT_EQ(actor.GetDestination(), Vec3(0, 0, 20));
+
+    // Disabled: the callback's new order is refused, and each is answered once.
+    actor.GetObject().SetActive(false);
+    EXPECT_EQ(orders.answers.back(), (Answer{2, false, MoveFailure::Disabled}));
+    actor.Move({1, 0, 0}, 0.0f, [&](Actor& a, bool success) {
+        orders.answers.push_back({3, success, a.GetLastFailure()});
+        a.Move({2, 0, 0}, 0.0f, orders.For(4));
+    });
+    runtime.Simulate(1.0, 0.02);
+    EXPECT_EQ(orders.answers.size(), 5u);
+    EXPECT_EQ(orders.answers[3], (Answer{3, false, MoveFailure::Disabled}));
+    EXPECT_EQ(orders.answers[4], (Answer{4, false, MoveFailure::Disabled}));
 }
 
 } // namespace
