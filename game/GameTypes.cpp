@@ -5,6 +5,7 @@
 #include "game/nodes/FlowNodes.h"
 #include "game/nodes/ImageFillNodes.h"
 #include "game/nodes/ListNodes.h"
+#include "game/nodes/MovementNodes.h"
 #include "game/nodes/ObjectNodes.h"
 #include "game/nodes/NumberNodes.h"
 #include "game/nodes/SavedVariableNodes.h"
@@ -126,6 +127,15 @@ void RegisterListNodes(TypeRegistry& registry)
     registry.Kind<InstructionNode, Transfer>("CompareAndTransferListObjects");
 }
 
+void RegisterMovementNodes(TypeRegistry& registry)
+{
+    registry.Struct<Patrol::NavigationOptions>();
+    registry.Kind<InstructionNode, InstructionMoveToRandomMarker>("InstructionMoveToRandomMarker");
+    registry.Kind<InstructionNode, Patrol>("Patrol");
+    registry.Kind<InstructionNode, InstructionWander>("InstructionWander");
+    registry.Kind<InstructionNode, InstructionWander_V2>("InstructionWander_V2");
+}
+
 void RegisterFlowAndWorldNodes(TypeRegistry& registry)
 {
     registry.Kind<InstructionNode, InstructionLoopInstruction>("InstructionLoopInstruction");
@@ -149,6 +159,7 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterObjectNodes(registry);
     RegisterListNodes(registry);
     RegisterFlowAndWorldNodes(registry);
+    RegisterMovementNodes(registry);
 }
 
 } // namespace vigil::game
