@@ -192,6 +192,30 @@ TEST_F(LevelNavigationTest, APlayerWithACapsuleWalksWhereItIsSentAndAFailedMoveS
                                       "reason", std::string("destination off the navigation mesh")}));
 }
 
+TEST_F(LevelNavigationTest, AWalkToAMarkerDestroyedOnTheWayFailsAndTheScriptGoesOn)
+{
+    ASSERT_TRUE(Load(FloorAnd(R"(
+        {"name": "Marker", "position": [6, 0, 6], "components": [{"type": "MoveMarker"}]},
+        {"name": "Player", "position": [-6, 0, -6], "components": [
+            {"type": "Actor", "m_IsPlayer": true, "m_Speed": 5},
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"}, "m_Instructions": [
+                {"type": "InstructionActorMoveToMarker", "m_Marker": "Marker"},
+                {"type": "InstructionDebugLog", "m_Message": "walked"}]}]})")))
+        << error;
+    std::vector<std::string> events;
+    runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+        if (e.event == "EventMoveFail")
+            events.push_back(std::get<std::string>(e.fields.back().second));
+        else if (e.event == "EventArrive" || e.event == "Message")
+            events.push_back(e.event);
+    });
+    runtime.Simulate(0.5, 1.0 / 60.0);
+    runtime.GetScene().Destroy(*Find("Marker"));
+    runtime.Simulate(3.0, 1.0 / 60.0);
+    EXPECT_EQ(events, (std::vector<std::string>{"marker destroyed", "Message"}));
+    EXPECT_FALSE(Find("Player")->GetComponent<Actor>()->IsMoving());
+}
+
 TEST_F(LevelNavigationTest, ALevelWhoseOnlyCollidersAreActorsHasNoMeshAndLoads)
 {
     // Were the player's collider baked in, the level would not load: its box alone is too small to walk on.
