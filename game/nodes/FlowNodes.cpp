@@ -10,24 +10,6 @@
 namespace vigil::game
 {
 
-namespace
-{
-bool Holds(const ConditionSet& set, ConditionMode mode, const ScriptArgs& args)
-{
-    if (set.m_Conditions.empty())
-        return true;
-    for (const auto& condition : set.m_Conditions)
-    {
-        const bool passes = !condition || condition->Check(args);
-        if (mode == ConditionMode::Or && passes)
-            return true;
-        if (mode == ConditionMode::And && !passes)
-            return false;
-    }
-    return mode == ConditionMode::And;
-}
-} // namespace
-
 InstructionLoopInstruction::InstructionLoopInstruction()
 {
     auto never = std::make_unique<ConditionBool>();
@@ -44,10 +26,9 @@ Task InstructionLoopInstruction::Run(ScriptArgs args)
     const std::vector<VariableValue> elements = m_ListVariable.Items(args);
     for (const VariableValue& element : elements)
     {
-        const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&element);
-        loopArgs.Target = object != nullptr ? *object : Ref<SceneObject>();
+        loopArgs.Target = VariableAsObject(element);
         co_await m_Instruction.Run(loopArgs);
-        if (Holds(m_BreakCondition, m_CheckMode, loopArgs))
+        if (m_BreakCondition.Check(loopArgs, m_CheckMode))
             co_return;
     }
 }

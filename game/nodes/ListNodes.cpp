@@ -20,12 +20,6 @@ namespace vigil::game
 
 namespace
 {
-SceneObject* ObjectIn(const VariableValue& value)
-{
-    const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&value);
-    return object != nullptr ? object->Get() : nullptr;
-}
-
 std::string Point(Vec3 p) { return "(" + FormatNumber(p.x) + ", " + FormatNumber(p.y) + ", " + FormatNumber(p.z) + ")"; }
 
 void AddUnique(std::vector<SceneObject*>& objects, SceneObject* object, Log& log)
@@ -73,7 +67,7 @@ bool ConditionListVariableContainsSceneObject::Check(const ScriptArgs& args) con
     if (m_ListVariable.Resolve(args) == nullptr || target == nullptr)
         return false;
     for (const VariableValue& item : m_ListVariable.Items(args))
-        if (ObjectIn(item) == target)
+        if (VariableAsObject(item) == target)
             return true;
     return false;
 }
@@ -110,7 +104,7 @@ SceneObject* InstructionListItemSelector::GetClosestOrFarthestItem(bool isCloses
     float bestDistance = isClosest ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
     for (const VariableValue& item : list->m_List.Items())
     {
-        SceneObject* object = ObjectIn(item);
+        SceneObject* object = VariableAsObject(item);
         if (object == nullptr)
             continue;
         const SceneObject* reference = m_ReferencePoint.Get();
@@ -136,15 +130,15 @@ Task InstructionListItemSelector::Run(ScriptArgs args)
     SceneObject* chosen = nullptr;
     switch (m_SelectionMethod)
     {
-    case SelectionMethod::FirstItem: chosen = ObjectIn(items[0]); break;
-    case SelectionMethod::LastItem: chosen = ObjectIn(items[count - 1]); break;
+    case SelectionMethod::FirstItem: chosen = VariableAsObject(items[0]); break;
+    case SelectionMethod::LastItem: chosen = VariableAsObject(items[count - 1]); break;
     case SelectionMethod::ByIndex:
         if (m_ItemIndex >= 0 && static_cast<std::size_t>(m_ItemIndex) < count)
-            chosen = ObjectIn(items[static_cast<std::size_t>(m_ItemIndex)]);
+            chosen = VariableAsObject(items[static_cast<std::size_t>(m_ItemIndex)]);
         break;
     case SelectionMethod::RandomItem:
         if (Runtime* runtime = args.GetRuntime())
-            chosen = ObjectIn(items[static_cast<std::size_t>(runtime->GetRandom().Range(0, static_cast<int>(count)))]);
+            chosen = VariableAsObject(items[static_cast<std::size_t>(runtime->GetRandom().Range(0, static_cast<int>(count)))]);
         break;
     case SelectionMethod::Closest: chosen = GetClosestOrFarthestItem(true); break;
     case SelectionMethod::Farthest: chosen = GetClosestOrFarthestItem(false); break;
@@ -282,7 +276,7 @@ Task CompareAndTransferListObjects::Run(ScriptArgs args)
         {
             match = VariableAsText(item) == text;
         }
-        else if (const SceneObject* object = ObjectIn(item))
+        else if (const SceneObject* object = VariableAsObject(item))
         {
             if (property == "name" && object->GetName() == text)
                 match = true;

@@ -29,8 +29,8 @@ Task InstructionMoveToRandomMarker::Run(ScriptArgs args)
     if (items.empty())
         co_return;
     const VariableValue& picked = items[static_cast<std::size_t>(runtime->GetRandom().Range(0, static_cast<int>(items.size())))];
-    const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&picked);
-    const MoveMarker* marker = object != nullptr && object->Get() != nullptr ? object->Get()->GetComponent<MoveMarker>() : nullptr;
+    const SceneObject* object = VariableAsObject(picked);
+    const MoveMarker* marker = object != nullptr ? object->GetComponent<MoveMarker>() : nullptr;
     if (marker == nullptr)
         co_return;
     actor->Move(*marker, 4.0f, {}, PRIORITY);

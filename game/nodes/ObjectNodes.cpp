@@ -117,8 +117,7 @@ Task InstructionNumberChildObjectToActive::Run(ScriptArgs args)
     case ChildCountMode::GlobalList:
         for (const VariableValue& item : (m_Mode == ChildCountMode::LocalList ? m_LocalList : m_GlobalList).Items(args))
         {
-            const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&item);
-            elements.push_back(object != nullptr ? object->Get() : nullptr); // keeps its place
+            elements.push_back(VariableAsObject(item)); // a non-object keeps its place
         }
         break;
     }

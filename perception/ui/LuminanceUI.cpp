@@ -36,13 +36,8 @@ void LuminanceUI::OnLateUpdate()
 {
     const Time& time = GetRuntime().GetTime();
     const auto now = static_cast<float>(time.GetUnscaledTime());
-    if (m_Update == UpdateInterval::EveryFrame)
+    if (ReReadDue(m_Update, now, m_LastTimeUpdate, [this] { return m_Interval.Get(m_Args); }))
         m_LuminanceValue.Target = Luminance();
-    else if (now >= m_LastTimeUpdate + static_cast<float>(m_Interval.Get(m_Args)))
-    {
-        m_LastTimeUpdate = now;
-        m_LuminanceValue.Target = Luminance();
-    }
     m_LuminanceValue.Update(m_SmoothTime, static_cast<float>(time.GetUnscaledDeltaTime()));
     const float ratio = MeterRatio(m_LuminanceValue.Current(), m_MinIntensity, m_MaxIntensity);
     m_Lit.Refresh(ratio, false);

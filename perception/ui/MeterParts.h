@@ -1,6 +1,7 @@
 #pragma once
 // What the stimulus meters (LuminanceUI, NoiseUI, SmellUI) share: the smoothed value they show, the
 // ratio of a value between a meter's minimum and maximum, and the trace of the ratios they show.
+#include "perception/core/UpdateMode.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/SmoothedFloat.h"
 
@@ -42,6 +43,19 @@ inline float MeterRatio(float x, float min, float max)
     if (!(ratio > 0.0f))
         return 0.0f;
     return ratio < 1.0f ? ratio : 1.0f;
+}
+
+// Whether a meter re-reads its source now: every frame, or once `interval()` seconds have passed
+// since `last`, which then moves to `now`. The interval is read only in Interval mode.
+template <typename Interval>
+bool ReReadDue(UpdateInterval mode, float now, float& last, Interval&& interval)
+{
+    if (mode == UpdateInterval::EveryFrame)
+        return true;
+    if (!(now >= last + static_cast<float>(interval())))
+        return false;
+    last = now;
+    return true;
 }
 
 // Reports a section's ratio to the trace when it moves by a hundredth or more from the last report

@@ -33,13 +33,8 @@ void NoiseUI::OnLateUpdate()
     const Time& time = runtime.GetTime();
     Perception* perception = m_PerceptionCache.Get();
     const auto now = static_cast<float>(time.Now(m_Time));
-    const bool reread = m_Update == UpdateInterval::EveryFrame || now >= m_LastTimeUpdate + static_cast<float>(m_Interval.Get(m_Args));
-    if (reread)
-    {
-        if (m_Update == UpdateInterval::Interval)
-            m_LastTimeUpdate = now;
+    if (ReReadDue(m_Update, now, m_LastTimeUpdate, [this] { return m_Interval.Get(m_Args); }))
         m_DinValue.Target = perception != nullptr ? runtime.Service<HearManager>().DinFor(perception) : 0.0f;
-    }
     const SensorHear* hearing = perception != nullptr ? perception->GetSensor<SensorHear>() : nullptr;
     if (hearing == nullptr)
         return;

@@ -43,13 +43,8 @@ void SmellUI::OnLateUpdate()
 {
     const Time& time = GetRuntime().GetTime();
     const auto now = static_cast<float>(time.GetUnscaledTime());
-    if (m_Update == UpdateInterval::EveryFrame)
+    if (ReReadDue(m_Update, now, m_LastTimeUpdate, [this] { return m_Interval.Get(m_Args); }))
         m_ScentValue.Target = Intensity();
-    else if (now >= m_LastTimeUpdate + static_cast<float>(m_Interval.Get(m_Args)))
-    {
-        m_LastTimeUpdate = now;
-        m_ScentValue.Target = Intensity();
-    }
     m_ScentValue.Update(m_SmoothTime, static_cast<float>(time.GetUnscaledDeltaTime()));
     const float ratio = MeterRatio(m_ScentValue.Current(), m_MinIntensity, m_MaxIntensity);
     m_Smell.Refresh(ratio, false);

@@ -42,9 +42,11 @@ Task InstructionSequence::Run(ScriptArgs args) const
     }
 }
 
-bool ConditionSet::Check(const ScriptArgs& args) const
+bool ConditionSet::Check(const ScriptArgs& args) const { return Check(args, m_Mode); }
+
+bool ConditionSet::Check(const ScriptArgs& args, ConditionMode mode) const
 {
-    if (m_Mode == ConditionMode::Or)
+    if (mode == ConditionMode::Or)
     {
         // An empty slot counts for nothing; a set of empty slots is empty and passes.
         bool any = false;

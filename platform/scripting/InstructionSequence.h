@@ -35,6 +35,8 @@ public:
     ConditionMode m_Mode = ConditionMode::And;
 
     bool Check(const ScriptArgs& args) const;
+    // The same in a mode a node chooses for this check.
+    bool Check(const ScriptArgs& args, ConditionMode mode) const;
     std::size_t Length() const { return m_Conditions.size(); }
     void Add(std::unique_ptr<ConditionNode> node) { m_Conditions.emplace_back(std::move(node)); }
 };
