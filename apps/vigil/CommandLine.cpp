@@ -70,6 +70,9 @@ std::string HelpText()
            "  --prefs FILE  keep the prefs store in FILE between runs (it is read at the start and\n"
            "                saved at the end); by default each run has a fresh store that is deleted\n"
            "                afterwards\n"
+           "  --data DIR    use DIR as the application's data folder, where the level's graphs write\n"
+           "                their files (the collected objects, screenshots); by default each run has\n"
+           "                a fresh folder that is deleted afterwards\n"
            "  --help        show this text\n"
            "\n"
            "The trace, the picture and the screen are written to a temporary file beside each\n"
@@ -229,6 +232,18 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
                 return std::nullopt;
             }
             run.prefsPath = *v;
+        }
+        else if (a == "--data")
+        {
+            const std::string* v = value("--data");
+            if (v == nullptr)
+                return std::nullopt;
+            if (v->empty())
+            {
+                *error = "--data expects a folder name";
+                return std::nullopt;
+            }
+            run.dataPath = *v;
         }
         else if (a == "--quiet")
         {

@@ -23,6 +23,7 @@ struct RunOptions
     std::optional<double> wallClock; // start of the simulated wall clock, epoch seconds; none: the level's or the default
     bool realClock = false;          // the machine's clock instead of the simulated one
     std::string prefsPath;           // empty: a fresh store for this run only
+    std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
 };
 
 enum class Command

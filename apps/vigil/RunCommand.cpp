@@ -92,26 +92,27 @@ std::string CheckFiles(const RunOptions& options)
         }
     return {};
 }
-// A prefs store for one run only: a fresh folder of its own, removed with everything in it.
-class TemporaryPrefs
+// A folder for one run only (the prefs store, the data folder): fresh and private, removed with
+// everything in it.
+class TemporaryFolder
 {
 public:
-    TemporaryPrefs()
+    explicit TemporaryFolder(const char* prefix)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vigil-prefs-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) != nullptr)
             m_Folder = pattern;
     }
-    TemporaryPrefs(const TemporaryPrefs&) = delete;
-    TemporaryPrefs& operator=(const TemporaryPrefs&) = delete;
-    ~TemporaryPrefs()
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder()
     {
         std::error_code ec;
         if (!m_Folder.empty())
             std::filesystem::remove_all(m_Folder, ec);
     }
     bool Made() const { return !m_Folder.empty(); }
-    std::filesystem::path File() const { return m_Folder / "prefs.txt"; }
+    const std::filesystem::path& Path() const { return m_Folder; }
 
 private:
     std::filesystem::path m_Folder;
@@ -153,12 +154,18 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         return 2;
     };
 
-    // Declared before the runtime, which holds the store, so that the folder goes after it.
-    std::optional<TemporaryPrefs> temporaryPrefs;
-    if (options.prefsPath.empty() && !temporaryPrefs.emplace().Made())
+    // Declared before the runtime, which holds the store, so that the folders go after it.
+    std::optional<TemporaryFolder> temporaryPrefs, temporaryData;
+    if (options.prefsPath.empty() && !temporaryPrefs.emplace("vigil-prefs").Made())
     {
         err << "vigil: no temporary folder for the prefs store could be made in "
             << std::filesystem::temp_directory_path().string() << '\n';
+        return 2;
+    }
+    if (options.dataPath.empty() && !temporaryData.emplace("vigil-data").Made())
+    {
+        err << "vigil: no temporary data folder could be made in " << std::filesystem::temp_directory_path().string()
+            << '\n';
         return 2;
     }
 
@@ -187,8 +194,11 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         runtime->Service<WallClock>().UseRealClock();
     else
         runtime->Service<WallClock>().UseSimulatedClock(options.wallClock);
-    runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->File() : std::filesystem::path(options.prefsPath),
+    runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->Path() / "prefs.txt"
+                                                              : std::filesystem::path(options.prefsPath),
                                                runtime->GetLog());
+    runtime->GetApplication().SetDataFolder(temporaryData ? temporaryData->Path()
+                                                                : std::filesystem::path(options.dataPath));
 
     std::string error;
     if (!LoadLevel(*runtime, options.level, registry, &error))

@@ -5,6 +5,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scripting/BuiltinSources.h"
+#include "platform/scripting/ScriptActivation.h"
 #include "platform/scripting/ScriptError.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ Task InstructionNumberChildObjectToActive::Run(ScriptArgs args)
             continue;
         const bool wanted = static_cast<std::int64_t>(i) < n;
         if (element->IsActiveSelf() != wanted)
-            element->SetActive(wanted);
+            ScriptSetActive(args, *element, wanted);
     }
     co_return;
 }
@@ -183,7 +184,7 @@ Task ActivateAndStoreChildren::Run(ScriptArgs args)
     }
     std::vector<SceneObject*> children = parent->GetChildren();
     for (SceneObject* child : children)
-        child->SetActive(false);
+        ScriptSetActive(args, *child, false);
     Random& random = runtime->GetRandom();
     children = Shuffled(std::move(children), [&random] { return random.NextU64(); });
     const auto keep = static_cast<std::size_t>(std::max(m_MaxChildrenToStore, 0));
@@ -196,7 +197,7 @@ Task ActivateAndStoreChildren::Run(ScriptArgs args)
         SceneObject* child = shown[i].Get();
         if (child == nullptr)
             continue; // destroyed while waiting
-        child->SetActive(true);
+        ScriptSetActive(args, *child, true);
         result.emplace_back(shown[i]);
         if (m_DelayBetweenActivations > 0.0f && i + 1 < shown.size())
         {
@@ -230,7 +231,7 @@ Task ActivateChildByGlobalName::Run(ScriptArgs args)
     {
         if (EqualText(child->GetName(), name, true))
         {
-            child->SetActive(true);
+            ScriptSetActive(args, *child, true);
             break;
         }
     }
@@ -279,7 +280,7 @@ Task ToggleListSceneObjects::Run(ScriptArgs args)
     candidates = Shuffled(std::move(candidates), [&random] { return random.Value(); });
     const auto take = std::min(candidates.size(), static_cast<std::size_t>(std::max(maxChildrenToSelect, 0)));
     for (std::size_t i = 0; i < take; ++i)
-        candidates[i]->SetActive(setActive);
+        ScriptSetActive(args, *candidates[i], setActive);
     co_return;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/scripting/BuiltinSources.h"
+#include "platform/scripting/ScriptActivation.h"
 
 namespace vigil
 {
@@ -51,7 +52,7 @@ InstructionSetActive::InstructionSetActive() : m_Object(SelfSource()), m_Active(
 Task InstructionSetActive::Run(ScriptArgs args)
 {
     if (SceneObject* object = m_Object.Get(args))
-        object->SetActive(m_Active.Get(args));
+        ScriptSetActive(args, *object, m_Active.Get(args));
     co_return;
 }
 

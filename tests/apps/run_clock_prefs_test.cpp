@@ -1,5 +1,5 @@
 // What `vigil run` gives a level of the device: a wall clock that is simulated unless asked for the
-// machine's, and a prefs store that lasts between runs only when it is given a file.
+// machine's, and a prefs store and a data folder that last between runs only when they are given.
 #include "apps/vigil/CommandLine.h"
 #include "apps/vigil/RunCommand.h"
 #include "platform/app/PrefsStore.h"
@@ -41,7 +41,11 @@ protected:
             trace->Record(&GetObject(), "Visit",
                           {{"visits", std::int64_t{visits}},
                            {"clock", runtime.Service<WallClock>().NowSeconds()},
-                           {"prefs", prefs->Path().string()}});
+                           {"prefs", prefs->Path().string()},
+                           {"data", runtime.GetApplication().DataFolder().string()}});
+        // What a graph saving a file does.
+        if (runtime.GetApplication().EnsureDataFolder(runtime.GetLog()))
+            std::ofstream(runtime.GetApplication().DataFolder() / "saved.json") << "{}";
     }
 };
 
@@ -50,6 +54,7 @@ struct Seen
     std::int64_t visits = -1;
     std::int64_t clock = 0;
     std::string prefs;
+    std::string data;
 };
 
 struct DeviceRuns : testing::Test
@@ -95,8 +100,12 @@ struct DeviceRuns : testing::Test
             };
             seen.visits = std::stoll(field("visits"));
             seen.clock = std::stoll(field("clock"));
-            seen.prefs = field("prefs");
-            seen.prefs = seen.prefs.substr(1, seen.prefs.size() - 2);
+            const auto text = [&field](const std::string& name) {
+                const std::string quoted = field(name);
+                return quoted.substr(1, quoted.size() - 2);
+            };
+            seen.prefs = text("prefs");
+            seen.data = text("data");
         }
         return seen;
     }
@@ -178,6 +187,23 @@ TEST_F(DeviceRuns, PrefsLastBetweenRunsOnlyInTheFileGiven)
         EXPECT_NE(seen.prefs, file);
         EXPECT_FALSE(fs::exists(fs::path(seen.prefs).parent_path()));
     }
+}
+
+TEST_F(DeviceRuns, TheDataFolderLastsOnlyWhenGiven)
+{
+    const fs::path data = folder / "data";
+    EXPECT_EQ(Run("", {"--data", data.string()}).data, data.string());
+    EXPECT_TRUE(fs::exists(data / "saved.json"));
+
+    const Seen first = Run("", {}), second = Run("", {});
+    ASSERT_FALSE(first.data.empty());
+    EXPECT_NE(first.data, second.data);
+    EXPECT_NE(first.data, data.string());
+    EXPECT_FALSE(fs::exists(first.data));
+
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine({"run", "a.json", "--data", ""}, &error));
+    EXPECT_EQ(error, "--data expects a folder name");
 }
 
 TEST_F(DeviceRuns, APrefsFileThatIsTheLevelIsRefused)

@@ -2,6 +2,7 @@
 
 #include "game/nodes/ObjectNodes.h"
 #include "platform/app/Log.h"
+#include "platform/runtime/Trace.h"
 #include "platform/scripting/BuiltinEvents.h"
 #include "platform/scripting/ScriptTrigger.h"
 
@@ -61,6 +62,24 @@ TEST_F(Objects, TheFirstNChildrenAreActive)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(children[static_cast<std::size_t>(i)]->IsActiveSelf(), i < c.active) << c.n << " child " << i;
     }
+}
+
+TEST_F(Objects, OnlyRealActivationChangesAreTraced)
+{
+    std::vector<std::string> changes;
+    runtime.Service<Trace>().EventRecord.Add([&changes](const TraceEntry& e) {
+        if (e.event == "EventActiveChange")
+            changes.push_back(e.object + (std::get<bool>(e.fields.at(0).second) ? " on" : " off"));
+    });
+    SceneObject& parent = Make("Parent");
+    Children(parent, 5);
+    InstructionNumberChildObjectToActive node;
+    node.m_ParentObject = ObjectReference(&parent);
+    node.m_SetVariable = GlobalNumberTarget("n");
+    SetGlobal("n", 3.0);
+    ASSERT_TRUE(RunToEnd(node));
+    ASSERT_TRUE(RunToEnd(node));
+    EXPECT_EQ(changes, (std::vector<std::string>{"Child3 off", "Child4 off"}));
 }
 
 TEST_F(Objects, ChildrenAreCollectedDepthFirstAndUniqueOnesOnlyOnce)
