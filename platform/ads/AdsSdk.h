@@ -9,7 +9,8 @@
 //
 // Ownership: a banner or an ad is shared between its holder and the SDK (which may still have a
 // callback queued for it). Destroy() releases what the SDK holds for it; from then on it raises
-// nothing, and a completion still queued for it is dropped.
+// nothing, and a completion still queued for it is dropped. While it raises an event the SDK keeps
+// the object alive, so a handler may let go of the last reference (a closed ad is forgotten).
 #include "platform/scene/Event.h"
 
 #include <cstdint>
