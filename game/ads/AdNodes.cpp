@@ -1,0 +1,193 @@
+#include "game/ads/AdNodes.h"
+
+#include "game/ads/AdsPreferences.h"
+#include "game/ads/Orv_AdsGroupController.h"
+#include "platform/app/Log.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scripting/BuiltinSources.h"
+
+#include <string>
+
+namespace vigil::game
+{
+
+namespace
+{
+
+constexpr const char* CONDITION_PREFIX = "[ORV Ads Condition] ";
+constexpr const char* INSTRUCTION_PREFIX = "[ORV Ads Instruction] ";
+
+void Info(const ScriptArgs& args, const std::string& line)
+{
+    if (Runtime* runtime = args.GetRuntime())
+        runtime->GetLog().Info(line);
+}
+
+// The controller on the object the source names, or null after logging why there is none.
+Orv_AdsGroupController* FindController(const ObjectSource& source, const ScriptArgs& args, const char* prefix)
+{
+    Runtime* runtime = args.GetRuntime();
+    SceneObject* object = source.Get(args);
+    if (object == nullptr)
+    {
+        if (runtime != nullptr)
+            runtime->GetLog().Error(std::string(prefix) + "Ads controller object is not assigned.");
+        return nullptr;
+    }
+    auto* controller = object->GetComponent<Orv_AdsGroupController>();
+    if (controller == nullptr && runtime != nullptr)
+        runtime->GetLog().Error(std::string(prefix) + "Orv_AdsGroupController component not found on " + object->GetName());
+    return controller;
+}
+
+// The format family: the controller on the referenced object, or null after a warning.
+Orv_AdsGroupController* FindController(const Ref<SceneObject>& reference, const ScriptArgs& args)
+{
+    Runtime* runtime = args.GetRuntime();
+    SceneObject* object = reference.Get();
+    if (object == nullptr)
+    {
+        if (runtime != nullptr)
+            runtime->GetLog().Warning("Orv_AdsGroupController nesnesi atanmamış!");
+        return nullptr;
+    }
+    auto* controller = object->GetComponent<Orv_AdsGroupController>();
+    if (controller == nullptr && runtime != nullptr)
+        runtime->GetLog().Warning("Orv_AdsGroupController component'i bulunamadı!");
+    return controller;
+}
+
+} // namespace
+
+AdsPreferenceNode::AdsPreferenceNode() : m_AdsController(ObjectReference(nullptr)) {}
+
+bool ConditionAdsEnabled::Check(const ScriptArgs& args) const
+{
+    const Orv_AdsGroupController* controller = FindController(m_AdsController, args, CONDITION_PREFIX);
+    return controller != nullptr && controller->AreAdsEnabled();
+}
+
+bool ConditionUserAdsPreference::Check(const ScriptArgs& args) const
+{
+    const Orv_AdsGroupController* controller = FindController(m_AdsController, args, CONDITION_PREFIX);
+    if (controller == nullptr)
+        return true;
+    return ReadPreferenceValue(controller->GetRuntime(), controller->userAdsPreferenceKey) == 1;
+}
+
+Task InstructionAdsDisable::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(m_AdsController, args, INSTRUCTION_PREFIX))
+    {
+        controller->SetUserAdsPreference(false);
+        Info(args, std::string(INSTRUCTION_PREFIX) + "Ads disabled and active ads destroyed");
+    }
+    co_return;
+}
+
+Task InstructionAdsEnable::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(m_AdsController, args, INSTRUCTION_PREFIX))
+    {
+        controller->SetUserAdsPreference(true);
+        Info(args, std::string(INSTRUCTION_PREFIX) + "Ads enabled");
+    }
+    co_return;
+}
+
+InstructionAdsSetEnabled::InstructionAdsSetEnabled() : m_Enabled(ConstantBool(true)) {}
+
+Task InstructionAdsSetEnabled::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(m_AdsController, args, INSTRUCTION_PREFIX))
+    {
+        const bool enabled = m_Enabled.Get(args);
+        controller->SetUserAdsPreference(enabled);
+        Info(args, std::string(INSTRUCTION_PREFIX) + "Ads " + (enabled ? "enabled" : "disabled") + " by user preference");
+    }
+    co_return;
+}
+
+Task InstructionAdsToggle::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(m_AdsController, args, INSTRUCTION_PREFIX))
+    {
+        const bool wasOn = ReadPreferenceValue(controller->GetRuntime(), controller->userAdsPreferenceKey) == 1;
+        controller->SetUserAdsPreference(!wasOn);
+        Info(args, std::string(INSTRUCTION_PREFIX) + "Ads toggled to " + (wasOn ? "disabled" : "enabled"));
+    }
+    co_return;
+}
+
+Task InstructionDestroyBannerAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+        controller->DestroyBannerAd();
+    co_return;
+}
+
+Task InstructionLoadBannerAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+        controller->LoadBannerAd();
+    co_return;
+}
+
+Task InstructionShowBannerAd::Run(ScriptArgs args)
+{
+    // Always a fresh banner at the bottom, then shown.
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+    {
+        controller->LoadBannerAd();
+        controller->ShowBannerAd();
+    }
+    co_return;
+}
+
+Task InstructionShowInterstitialAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(adsControllerObject, args))
+        controller->ShowInterstitialAd();
+    co_return;
+}
+
+Task InstructionShowRewardedAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(adsControllerObject, args))
+        controller->ShowRewardedAd();
+    co_return;
+}
+
+Task InstructionShowRewardedInterstitialAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+        controller->ShowRewardedInterstitialAd();
+    co_return;
+}
+
+Task InstructionShowAppOpenAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+        controller->ShowAppOpenAd();
+    co_return;
+}
+
+Task InstructionShowNativeAd::Run(ScriptArgs args)
+{
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+        controller->ShowNativeAd();
+    co_return;
+}
+
+InstructionSetAdUserId::InstructionSetAdUserId() : userId(ConstantText("")), setTarget(TextTarget::Make<SetStringNone>()) {}
+
+Task InstructionSetAdUserId::Run(ScriptArgs args)
+{
+    const std::string id = userId.Get(args);
+    setTarget.Set(args, id);
+    Info(args, "Ad User Id set: " + id);
+    co_return;
+}
+
+} // namespace vigil::game
