@@ -119,6 +119,7 @@ private:
     std::filesystem::path m_Folder;
 };
 
+// Prints nothing: the timeline shows the log's lines.
 class QuietLogSink final : public ILogSink
 {
 public:
@@ -136,8 +137,9 @@ const TraceEntry& WithDataFolderShown(const TraceEntry& entry, const std::string
         return entry;
     scratch = entry;
     std::string& shown = std::get<std::string>(scratch.fields[static_cast<std::size_t>(text - entry.fields.begin())].second);
-    for (std::size_t at = shown.find(folder); at != std::string::npos; at = shown.find(folder, at + 6))
-        shown.replace(at, folder.size(), "<data>");
+    constexpr std::string_view SHOWN = "<data>";
+    for (std::size_t at = shown.find(folder); at != std::string::npos; at = shown.find(folder, at + SHOWN.size()))
+        shown.replace(at, folder.size(), SHOWN);
     return scratch;
 }
 
@@ -230,6 +232,8 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     runtime->GetApplication().SetDataFolder(temporaryData ? temporaryData->Path()
                                                                 : std::filesystem::path(options.dataPath));
     dataFolder = runtime->GetApplication().DataFolder().string();
+    while (dataFolder.size() > 1 && dataFolder.back() == '/') // "--data out/" still shows out/x as <data>/x
+        dataFolder.pop_back();
 
     std::string error;
     if (!LoadLevel(*runtime, options.level, registry, &error))

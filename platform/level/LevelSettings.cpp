@@ -27,10 +27,11 @@ private:
     ReadState& m_State;
 };
 
-// The settings assets a record names directly.
+// The settings assets a record names directly; with `clear`, it unnames them as well.
 class SettingsTargets final : public FieldVisitor
 {
 public:
+    explicit SettingsTargets(bool clear = false) : m_Clear(clear) {}
     std::vector<const SettingsAsset*> targets;
 
 protected:
@@ -39,8 +40,23 @@ protected:
     void VisitSettings(std::string_view, FieldType, void*, SettingsField& settings) override
     {
         if (const SettingsAsset* target = settings.Target()) targets.push_back(target);
+        if (m_Clear) settings.Clear();
     }
+
+private:
+    bool m_Clear;
 };
+
+// Refused assets may name each other round in a ring, which must still come apart, or they would
+// never be freed.
+void Unlink(const std::vector<std::shared_ptr<SettingsAsset>>& made)
+{
+    for (const auto& each : made)
+    {
+        SettingsTargets clear(true);
+        each->Describe(clear);
+    }
+}
 
 // Assets that named each other round in a ring would keep each other alive for ever.
 bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std::shared_ptr<SettingsAsset>>& made)
@@ -58,10 +74,13 @@ bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std:
         char& mark = seen[asset];
         if (mark == WALKING) return asset;
         if (mark == DONE) return nullptr;
+        // Assets of earlier levels were checked when those loaded.
+        const auto own = std::find_if(made.begin(), made.end(), [asset](const auto& m) { return m.get() == asset; });
+        if (own == made.end()) return nullptr;
         mark = WALKING;
         chain.push_back(asset);
         SettingsTargets targets;
-        const_cast<SettingsAsset*>(asset)->Describe(targets);
+        (*own)->Describe(targets);
         for (const SettingsAsset* target : targets.targets)
             if (const SettingsAsset* ring = walk(target)) return ring;
         chain.pop_back();
@@ -76,6 +95,7 @@ bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std:
         for (auto it = std::find(chain.begin(), chain.end(), ring); it != chain.end(); ++it)
             names += (*it)->GetName() + " -> ";
         names += ring->GetName();
+        Unlink(made);
         Step at(state, ring->GetName());
         ReadContext context(state, json[ring->GetName()]);
         return context.Fail("settings that name each other in a ring: " + names);
@@ -116,7 +136,9 @@ bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& ass
     for (auto it = json.begin(); it != json.end(); ++it, ++i)
     {
         Step entry(state, it.key());
-        if (!ReadContext(state, it.value()).ReadFields(*made[i], made[i]->GetTypeName(), {"type"})) return false;
+        if (ReadContext(state, it.value()).ReadFields(*made[i], made[i]->GetTypeName(), {"type"})) continue;
+        Unlink(made);
+        return false;
     }
     return CheckCycles(state, json, made);
 }

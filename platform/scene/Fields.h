@@ -56,6 +56,8 @@ class SettingsField
 public:
     // Null when it names none.
     virtual const SettingsAsset* Target() const = 0;
+    // Makes it name none.
+    virtual void Clear() = 0;
 
 protected:
     ~SettingsField() = default;

@@ -51,6 +51,7 @@ public:
     public:
         explicit Field(SettingsRef& ref) : m_Ref(ref) {}
         const SettingsAsset* Target() const override { return m_Ref.Get(); }
+        void Clear() override { m_Ref.Reset(); }
 
     private:
         SettingsRef& m_Ref;
