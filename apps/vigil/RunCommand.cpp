@@ -13,6 +13,7 @@
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +119,30 @@ private:
     std::filesystem::path m_Folder;
 };
 
+// Prints nothing: the timeline shows the log's lines.
+class QuietLogSink final : public ILogSink
+{
+public:
+    void Write(LogLevel, std::string_view) override {}
+};
+
+// A log entry whose text names the data folder, with the folder written <data>; any other entry as it is.
+const TraceEntry& WithDataFolderShown(const TraceEntry& entry, const std::string& folder, TraceEntry& scratch)
+{
+    if (entry.event != "Log" || folder.empty())
+        return entry;
+    const auto text = std::find_if(entry.fields.begin(), entry.fields.end(), [](const auto& f) { return f.first == "text"; });
+    const std::string* s = text != entry.fields.end() ? std::get_if<std::string>(&text->second) : nullptr;
+    if (s == nullptr || s->find(folder) == std::string::npos)
+        return entry;
+    scratch = entry;
+    std::string& shown = std::get<std::string>(scratch.fields[static_cast<std::size_t>(text - entry.fields.begin())].second);
+    constexpr std::string_view SHOWN = "<data>";
+    for (std::size_t at = shown.find(folder); at != std::string::npos; at = shown.find(folder, at + SHOWN.size()))
+        shown.replace(at, folder.size(), SHOWN);
+    return scratch;
+}
+
 } // namespace
 
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
@@ -172,10 +197,17 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     std::size_t eventCount = 0;
     TimelineFilter timeline(options.showAll);
     std::string line;
+    // Log lines reach the timeline and the trace as entries of their own, in time order; the sink
+    // would print them a second time.
+    QuietLogSink quietLog;
+    std::string dataFolder; // shown as <data> in logged text, so that the trace is the same on every run
+    TraceEntry shownLog;
     // Destroyed before the trace is finished: taking the scene down may report events too.
     std::optional<Runtime> runtime(std::in_place, options.seed);
+    runtime->GetLog().SetSink(&quietLog);
     runtime->BeginPlay();
-    runtime->Service<Trace>().EventRecord.Add([&](const TraceEntry& entry) {
+    runtime->Service<Trace>().EventRecord.Add([&](const TraceEntry& logged) {
+        const TraceEntry& entry = WithDataFolderShown(logged, dataFolder, shownLog);
         ++eventCount;
         if (!options.quiet)
             timeline.Offer(entry, out);
@@ -199,6 +231,9 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
                                                runtime->GetLog());
     runtime->GetApplication().SetDataFolder(temporaryData ? temporaryData->Path()
                                                                 : std::filesystem::path(options.dataPath));
+    dataFolder = runtime->GetApplication().DataFolder().string();
+    while (dataFolder.size() > 1 && dataFolder.back() == '/') // "--data out/" still shows out/x as <data>/x
+        dataFolder.pop_back();
 
     std::string error;
     if (!LoadLevel(*runtime, options.level, registry, &error))

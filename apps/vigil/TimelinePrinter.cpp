@@ -30,6 +30,21 @@ std::string ValueText(const TraceValue& value)
 std::string FormatTimelineLine(const TraceEntry& entry)
 {
     char head[160];
+    if (entry.event == "Log")
+    {
+        // A logged line reads as itself: "log: warning: <text>".
+        std::string level, text;
+        for (const auto& [name, value] : entry.fields)
+        {
+            const std::string* s = std::get_if<std::string>(&value);
+            if (s != nullptr && name == "level")
+                level = *s;
+            else if (s != nullptr && name == "text")
+                text = *s;
+        }
+        std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, entry.object.c_str());
+        return head + level + ": " + text;
+    }
     std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, entry.object.c_str(), entry.event.c_str());
     std::string line = head;
     for (const auto& [name, value] : entry.fields)

@@ -22,6 +22,16 @@ std::string_view LogLevelName(LogLevel level)
 
 ILogSink::~ILogSink() = default;
 
+void Log::Write(LogLevel level, std::string_view line, std::string_view object)
+{
+    Sink().Write(level, line);
+    if (!m_Observer || m_Observing)
+        return;
+    m_Observing = true;
+    m_Observer(level, line, object);
+    m_Observing = false;
+}
+
 void StderrLogSink::Write(LogLevel level, std::string_view line)
 {
     // Built first and written with one call so lines from several threads do not interleave.

@@ -2,6 +2,7 @@
 // Info, warning and error lines. Messages arrive already formatted; the sink decides where they go.
 // A Log is an ordinary object (the runtime owns one, tests make their own); it is not thread-safe.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,15 +67,23 @@ public:
     void Info(std::string_view line) { Write(LogLevel::Info, line); }
     void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
     void Error(std::string_view line) { Write(LogLevel::Error, line); }
-    void Write(LogLevel level, std::string_view line) { Sink().Write(level, line); }
+    // `object` names who logged the line ("" for nobody in particular); only the observer sees it.
+    void Write(LogLevel level, std::string_view line, std::string_view object = {});
 
     // The sink is not owned and must outlive its use here; nullptr restores standard error.
     void SetSink(ILogSink* sink) { m_Sink = sink; }
     ILogSink& Sink() { return m_Sink != nullptr ? *m_Sink : m_Default; }
 
+    // Sees every line after the sink has it, whatever the sink is (the runtime traces them). A line
+    // the observer logs itself goes to the sink only, so an observer cannot feed itself.
+    using Observer = std::function<void(LogLevel level, std::string_view line, std::string_view object)>;
+    void SetObserver(Observer observer) { m_Observer = std::move(observer); }
+
 private:
     StderrLogSink m_Default;
     ILogSink* m_Sink = nullptr;
+    Observer m_Observer;
+    bool m_Observing = false;
 };
 
 } // namespace vigil

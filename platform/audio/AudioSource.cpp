@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioVolumes.h"
 #include "platform/runtime/Runtime.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace vigil
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other), m_Clip(other.m_Clip), m_Volume(other.m_Volume),
-      m_Loop(other.m_Loop), m_PlayOnAwake(other.m_PlayOnAwake)
+      m_Loop(other.m_Loop), m_PlayOnAwake(other.m_PlayOnAwake), m_Music(other.m_Music)
 {
 }
 
@@ -57,6 +58,22 @@ void AudioSource::SetVolume(float volume)
     if (std::isnan(volume))
         return;
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+} // namespace vigil
+
+namespace vigil
+{
+
+float AudioSource::GetEffectiveVolume() const
+{
+    const AudioVolumes& volumes = GetRuntime().Service<AudioVolumes>();
+    float kind = volumes.SoundEffects;
+    if (m_Music)
+        kind = volumes.MusicMuted ? 0.0f : volumes.Music;
+    // The settings are written directly: clamped here so that a stray value cannot amplify.
+    const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+    return unit(m_Volume) * unit(volumes.Listener) * unit(volumes.Master) * unit(kind);
 }
 
 } // namespace vigil

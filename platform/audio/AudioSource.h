@@ -17,6 +17,7 @@ public:
     float m_Volume = 1.0f;    // 0 to 1
     bool m_Loop = false;
     bool m_PlayOnAwake = true; // starts playing each time the source becomes enabled
+    bool m_Music = false;      // music rather than a sound effect: follows the music volume and mute
 
     AudioSource() = default;
     // Copies keep the settings, not the playing state.
@@ -28,6 +29,7 @@ public:
         v("m_Volume", m_Volume);
         v("m_Loop", m_Loop);
         v("m_PlayOnAwake", m_PlayOnAwake);
+        v("m_Music", m_Music);
     }
 
     // Starts the clip from its beginning (again, when it already plays). Nothing happens without a
@@ -41,6 +43,9 @@ public:
     float GetVolume() const { return m_Volume; }
     // Clamped to [0, 1]; NaN is ignored.
     void SetVolume(float volume);
+    // What would be heard: the volume times the listener's, the master and the kind's volume (music,
+    // or sound effects for any other source); 0 for music while music is muted. Playing or not.
+    float GetEffectiveVolume() const;
 
 protected:
     void OnEnable() override;

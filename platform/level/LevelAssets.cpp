@@ -11,7 +11,7 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings"};
 
 namespace
 {
@@ -172,6 +172,8 @@ Materials::Handle LevelAssets::FindMaterial(std::string_view name) const { retur
 Quests::Handle LevelAssets::FindQuest(std::string_view name) const { return FindIn(quests, runtime, name); }
 std::vector<std::string> LevelAssets::MaterialNames() const { return NamesIn(materials, runtime); }
 std::vector<std::string> LevelAssets::QuestNames() const { return NamesIn(quests, runtime); }
+SettingsAssets::Handle LevelAssets::FindSettings(std::string_view name) const { return FindIn(settings, runtime, name); }
+std::vector<std::string> LevelAssets::SettingsNames() const { return NamesIn(settings, runtime); }
 
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets)
 {
@@ -180,6 +182,7 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
     if (const auto it = root.find("quests"); it != root.end() && !ReadQuests(state, *it, assets)) return false;
     if (const auto it = root.find("renderSettings"); it != root.end() && !ReadRenderSettings(state, *it, assets))
         return false;
+    if (const auto it = root.find("settings"); it != root.end() && !ReadLevelSettings(state, *it, assets)) return false;
     return true;
 }
 
@@ -193,6 +196,7 @@ void CommitLevelAssets(LevelAssets& assets)
         for (const auto& material : assets.materials.All()) runtime.Service<Materials>().Add(material);
     if (!assets.quests.All().empty())
         for (const auto& quest : assets.quests.All()) runtime.Service<Quests>().Add(quest);
+    for (const auto& asset : assets.settings.All()) runtime.Service<SettingsAssets>().Add(asset);
     if (assets.sky || assets.ambientIntensity)
     {
         RenderSettings& render = runtime.Service<RenderSettings>();

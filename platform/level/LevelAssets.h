@@ -4,15 +4,18 @@
 //   "audioClips": {"door-creak": {"length": 1.5}},
 //   "materials": ["night-sky", "dusk"],
 //   "quests": [{"name": "Find the key", "tasks": ["open-door", "take-key"]}],
-//   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1}
+//   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
+//   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
-// runtime's AudioClips, Materials, Quests and RenderSettings only when the whole level loads.
+// runtime's AudioClips, Materials, Quests, RenderSettings and SettingsAssets only when the whole level
+// loads. Settings assets may name one another in any order, but not objects: they are read before any.
 #include "platform/audio/AudioClip.h"
 #include "platform/level/ReadContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scripting/QuestJournal.h"
+#include "platform/scripting/SettingsAsset.h"
 
 #include <optional>
 #include <string>
@@ -32,15 +35,18 @@ struct LevelAssets
     AudioClips clips; // the file's own
     Materials materials;
     Quests quests;
+    SettingsAssets settings;
     std::optional<MaterialRef> sky;
     std::optional<float> ambientIntensity;
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;
     Quests::Handle FindQuest(std::string_view name) const;
+    SettingsAssets::Handle FindSettings(std::string_view name) const;
     // Every name a reference of the kind could take, for messages.
     std::vector<std::string> MaterialNames() const;
     std::vector<std::string> QuestNames() const;
+    std::vector<std::string> SettingsNames() const;
 };
 
 // The top-level keys read here.
@@ -48,6 +54,8 @@ extern const std::vector<std::string> LEVEL_ASSET_KEYS;
 
 // Reads the sections of `root` that are present; on failure reports through the state.
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
+// The "settings" section (LevelSettings.cpp).
+bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& assets);
 // Hands the assets to the runtime's services and sets the sky.
 void CommitLevelAssets(LevelAssets& assets);
 

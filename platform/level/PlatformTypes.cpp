@@ -35,8 +35,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 #include <array>
 #include <limits>
@@ -161,6 +163,10 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<Image>("Image", ComponentRule::OnePerObject);
     r.Component<Text>("Text", ComponentRule::OnePerObject);
     r.ComponentRef<Graphic>("Graphic (an Image or a Text)");
+    r.Component<Button>("Button");
+    r.Operation<Button>("Click", {}, [](Button& b, const std::vector<VariableValue>&) { b.Click(); });
+    r.Component<Toggle>("Toggle");
+    r.Operation<Toggle>("SetIsOn", {OperationArg::Bool}, [](Toggle& t, const std::vector<VariableValue>& args) { t.SetIsOn(VariableAsBool(args[0])); });
     r.Component<SequenceComponent>("SequenceComponent");
     r.Operation<SequenceComponent>("Run", {}, [](SequenceComponent& c, const std::vector<VariableValue>&) { c.Start(); });
     r.Component<Animator>("Animator", ComponentRule::OnePerObject);

@@ -7,6 +7,8 @@
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
 #include "platform/scripting/Variables.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +230,58 @@ bool ReadCall(ReadContext& context, std::unique_ptr<TimelineAction>& action)
     return true;
 }
 
+// A press of the player's: "click" clicks an object's first Button, "setToggle" flips its first Toggle.
+class ClickButton final : public TimelineAction
+{
+public:
+    explicit ClickButton(Ref<Button> button) : m_Button(button), m_ObjectName(button->GetObject().GetName()) {}
+    void Run(Runtime& runtime, double t) override
+    {
+        Button* button = m_Button.Get();
+        if (button == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "click", t, {{"gone", m_ObjectName}});
+            return;
+        }
+        TraceTimeline(runtime, &button->GetObject(), "click", t, {});
+        button->Click();
+    }
+
+private:
+    Ref<Button> m_Button;
+    std::string m_ObjectName;
+};
+
+class SetToggle final : public TimelineAction
+{
+public:
+    SetToggle(Ref<Toggle> toggle, bool on) : m_Toggle(toggle), m_ObjectName(toggle->GetObject().GetName()), m_On(on) {}
+    void Run(Runtime& runtime, double t) override
+    {
+        Toggle* toggle = m_Toggle.Get();
+        if (toggle == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "setToggle", t, {{"gone", m_ObjectName}, {"on", m_On}});
+            return;
+        }
+        TraceTimeline(runtime, &toggle->GetObject(), "setToggle", t, {{"on", m_On}});
+        toggle->SetIsOn(m_On);
+    }
+
+private:
+    Ref<Toggle> m_Toggle;
+    std::string m_ObjectName;
+    bool m_On;
+};
+
+// The object's first component of kind T; the reader of Ref<T> names an object without one.
+template <typename T> bool ReadTarget(ReadContext& context, const char* kind, Ref<T>& out)
+{
+    if (!ReadRequired(context, "object", out)) return false;
+    if (!out) return context.FailAt("object", std::string("expected the name of an object with a ") + kind + ", found null");
+    return true;
+}
+
 } // namespace
 
 void RegisterPlatformTimelineActions(TypeRegistry& registry)
@@ -263,6 +317,23 @@ void RegisterPlatformTimelineActions(TypeRegistry& registry)
                     return true;
                 });
     actions.Add("call", {"object", "component", "operation", "args"}, ReadCall);
+    actions.Add("click", {"object"},
+                [](ReadContext& context, std::unique_ptr<TimelineAction>& action)
+                {
+                    Ref<Button> button;
+                    if (!ReadTarget(context, "Button", button)) return false;
+                    action = std::make_unique<ClickButton>(button);
+                    return true;
+                });
+    actions.Add("setToggle", {"object", "on"},
+                [](ReadContext& context, std::unique_ptr<TimelineAction>& action)
+                {
+                    Ref<Toggle> toggle;
+                    bool on = false;
+                    if (!ReadTarget(context, "Toggle", toggle) || !ReadRequired(context, "on", on)) return false;
+                    action = std::make_unique<SetToggle>(toggle, on);
+                    return true;
+                });
 }
 
 } // namespace vigil

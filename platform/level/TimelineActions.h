@@ -47,7 +47,7 @@ private:
     std::vector<ActionType> m_Actions; // in registration order, for messages
 };
 
-// "setWallClock", "setVariable" and "call".
+// "setWallClock", "setVariable", "call", "click" and "setToggle".
 void RegisterPlatformTimelineActions(TypeRegistry& registry);
 
 } // namespace vigil

@@ -209,6 +209,8 @@ TypeRegistry::TypeRegistry()
     Vector<std::string>();
     Vector<Vec3>();
     Vector<Ref<SceneObject>>();
+    Callback<>();
+    Callback<bool>();
 }
 
 TypeRegistry::~TypeRegistry() = default;

@@ -13,7 +13,9 @@
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scripting/SceneCallback.h"
 #include "platform/scripting/ScriptNode.h"
+#include "platform/scripting/SettingsAsset.h"
 #include "platform/scripting/ValueSource.h"
 #include "platform/scripting/Variables.h"
 
@@ -85,9 +87,26 @@ public:
         std::string name;
         std::unique_ptr<Describable> (*make)();
     };
+    // A kind of settings asset a level file can declare under "settings".
+    struct SettingsType
+    {
+        std::string name;
+        std::shared_ptr<SettingsAsset> (*make)();
+    };
+    // One listener a level file wires into a scene callback: an operation of a component on an
+    // object, with the arguments the file gives, or with the callback's own values (`takesValues`).
+    struct WiredOperation
+    {
+        Ref<SceneObject> object;
+        std::string component;
+        OperationType operation;
+        std::vector<VariableValue> args;
+        bool takesValues = false;
+    };
 
     // Knows bool, int, float, double, std::string, Vec2, Vec3, Quat (Euler degrees), Rgba,
-    // Ref<SceneObject> and vectors of int, float, double, strings, Vec3 and Ref<SceneObject>.
+    // Ref<SceneObject>, vectors of int, float, double, strings, Vec3 and Ref<SceneObject>, and the
+    // scene callbacks SceneCallback and SceneEvent<bool>.
     TypeRegistry();
     TypeRegistry(const TypeRegistry&) = delete;
     TypeRegistry& operator=(const TypeRegistry&) = delete;
@@ -113,6 +132,16 @@ public:
     // An enum read by the names given.
     template <typename E> void Enum(const std::vector<std::pair<std::string_view, E>>& values);
 
+    // Makes SceneEvent<Args...> fields readable: an array of operations to call, each
+    // {"object": ..., "component": ..., "operation": ..., "args": [...]}. An operation whose
+    // arguments are of the kinds of Args, given no "args", receives the values the event is invoked
+    // with. Args are bool, numbers or std::string.
+    template <typename... Args> void Callback();
+
+    // A kind of settings asset, declared in a level's "settings" as {"type": name, fields...}; also
+    // makes SettingsRef<T> fields readable (the name of a settings asset of kind T, or null).
+    template <typename T> void Settings(std::string name);
+
     // A plain record read as an object of the fields its Describe(FieldVisitor&) lists. `warning`,
     // when given, looks at a record read from a file: the text it returns (the file's place is put
     // in front) becomes a warning of the load. Records whose fields depend on another (a mode) use
@@ -135,6 +164,8 @@ public:
     std::vector<std::string> OperationNames(FieldType component) const;
     TimelineActions& Timeline() { return m_Timeline; }
     const TimelineActions& Timeline() const { return m_Timeline; }
+    const SettingsType* FindSettings(std::string_view name) const;
+    std::vector<std::string> SettingsNames() const;
     const KindType* FindKind(FieldType base, std::string_view name) const;
     // Every kind of a base in registration order; null when the base has none.
     const std::vector<KindType>* KindsOf(FieldType base) const;
@@ -189,12 +220,37 @@ private:
     void AddStruct(FieldType type, void (*describe)(void* record, FieldVisitor& visitor), StructWarningFn warning);
     void AddVector(FieldType type, FieldType element, void (*clear)(void*), void* (*append)(void*));
     bool HasReader(FieldType type) const { return m_Readers.contains(type); }
+    void AddCallbackReader(FieldType type, std::vector<OperationArg> values,
+                           void (*assign)(void* field, std::vector<WiredOperation> wired));
+    using BindSettingsFn = bool (*)(void* field, const std::shared_ptr<SettingsAsset>& asset);
+    void AddSettings(SettingsType type, FieldType refType, BindSettingsFn bind);
+
+    template <typename V> static constexpr OperationArg ArgKindOf()
+    {
+        if constexpr (std::is_same_v<V, bool>)
+            return OperationArg::Bool;
+        else if constexpr (std::is_arithmetic_v<V>)
+            return OperationArg::Number;
+        else
+        {
+            static_assert(std::is_same_v<V, std::string>, "a callback's values are bool, numbers or std::string");
+            return OperationArg::Text;
+        }
+    }
+    template <typename V> static VariableValue AsVariable(const V& value)
+    {
+        if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, std::string>)
+            return VariableValue(value);
+        else
+            return VariableValue(static_cast<double>(value));
+    }
 
     std::vector<ComponentType> m_Components;
     std::unordered_map<FieldType, std::vector<KindType>> m_Kinds; // by base
     std::unordered_map<FieldType, CompactFn> m_Compacts;          // by base
     std::unordered_map<FieldType, ReadFn> m_Readers;              // by field type
     std::unordered_map<FieldType, std::vector<OperationType>> m_Operations; // by component type
+    std::vector<SettingsType> m_Settings;
     TimelineActions m_Timeline;
 };
 
@@ -251,6 +307,46 @@ template <typename Base, typename T> void TypeRegistry::Kind(std::string name)
                       [](void* field, std::unique_ptr<Describable> node)
                       { static_cast<ValueTarget<V>*>(field)->SetKind(Adopt<Base>(std::move(node))); });
     }
+}
+
+template <typename... Args> void TypeRegistry::Callback()
+{
+    AddCallbackReader(FieldTypeOf<SceneEvent<Args...>>(), std::vector<OperationArg>{ArgKindOf<Args>()...},
+                      [](void* field, std::vector<WiredOperation> wired)
+                      {
+                          std::vector<typename SceneEvent<Args...>::SceneListener> listeners;
+                          for (WiredOperation& w : wired)
+                          {
+                              typename SceneEvent<Args...>::SceneListener listener;
+                              listener.object = w.object;
+                              listener.component = std::move(w.component);
+                              listener.operation = w.operation.name;
+                              listener.find = w.operation.find;
+                              listener.run = [run = std::move(w.operation.run), args = std::move(w.args),
+                                              takesValues = w.takesValues](::vigil::Component& c, const Args&... values)
+                              {
+                                  if (takesValues)
+                                      run(c, std::vector<VariableValue>{AsVariable(values)...});
+                                  else
+                                      run(c, args);
+                              };
+                              listeners.push_back(std::move(listener));
+                          }
+                          static_cast<SceneEvent<Args...>*>(field)->SetSceneListeners(std::move(listeners));
+                      });
+}
+
+template <typename T> void TypeRegistry::Settings(std::string name)
+{
+    static_assert(std::is_base_of_v<SettingsAsset, T> && std::is_default_constructible_v<T>);
+    AddSettings(SettingsType{std::move(name), []() -> std::shared_ptr<SettingsAsset> { return std::make_shared<T>(); }},
+                FieldTypeOf<SettingsRef<T>>(),
+                [](void* field, const std::shared_ptr<SettingsAsset>& asset)
+                {
+                    std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(asset);
+                    *static_cast<SettingsRef<T>*>(field) = SettingsRef<T>(typed);
+                    return typed != nullptr || asset == nullptr;
+                });
 }
 
 template <typename E> void TypeRegistry::Enum(const std::vector<std::pair<std::string_view, E>>& values)

@@ -13,6 +13,14 @@ Runtime::Runtime(std::uint64_t seed)
     m_Application.EventFocusChange.Add([this](bool focus) {
         if (Trace* trace = Tracing(*this)) trace->Record(nullptr, "EventFocusChange", {{"focus", focus}});
     });
+    // Every line logged during a run is part of its story, whichever sink prints it.
+    m_Log.SetObserver([this](LogLevel level, std::string_view line, std::string_view object) {
+        if (Trace* trace = Tracing(*this))
+        {
+            const TraceField fields[] = {{"level", std::string(LogLevelName(level))}, {"text", std::string(line)}};
+            trace->RecordNamed(object, "Log", fields);
+        }
+    });
 }
 
 Runtime::~Runtime()
@@ -23,6 +31,8 @@ Runtime::~Runtime()
     m_Scene->Clear();
     m_Routines.StopAll();
     m_Scene.reset();
+    // The trace goes with the managers.
+    m_Log.SetObserver(nullptr);
     m_Services.Clear();
 }
 

@@ -9,9 +9,16 @@ void Trace::Record(const SceneObject* object, std::string_view event, std::span<
 {
     if (!IsEnabled())
         return;
+    RecordNamed(object != nullptr ? std::string_view(object->GetName()) : std::string_view(), event, fields);
+}
+
+void Trace::RecordNamed(std::string_view object, std::string_view event, std::span<const TraceField> fields)
+{
+    if (!IsEnabled())
+        return;
     m_Scratch.time = m_Runtime.GetTime().GetTime();
     m_Scratch.frame = m_Runtime.GetTime().GetFrameCount();
-    m_Scratch.object = TraceName(object);
+    m_Scratch.object.assign(object);
     m_Scratch.event.assign(event);
     m_Scratch.fields.clear();
     for (const TraceField& f : fields)

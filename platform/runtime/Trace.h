@@ -47,6 +47,8 @@ public:
     }
     // For fields put together at run time (an entry of the level's timeline and its own fields).
     void Record(const SceneObject* object, std::string_view event, std::span<const TraceField> fields);
+    // For a reporter that knows its object by name only (a log line).
+    void RecordNamed(std::string_view object, std::string_view event, std::span<const TraceField> fields);
 
     Event<const TraceEntry&> EventRecord;
 

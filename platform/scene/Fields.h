@@ -48,6 +48,21 @@ protected:
     ~RefField() = default;
 };
 
+class SettingsAsset;
+
+// What a visitor that follows settings references sees of one (a SettingsRef): the asset named.
+class SettingsField
+{
+public:
+    // Null when it names none.
+    virtual const SettingsAsset* Target() const = 0;
+    // Makes it name none.
+    virtual void Clear() = 0;
+
+protected:
+    ~SettingsField() = default;
+};
+
 class FieldVisitor
 {
 public:
@@ -60,6 +75,11 @@ public:
         {
             auto field = value.AsField();
             VisitRef(name, FieldTypeOf<T>(), &value, field);
+        }
+        else if constexpr (requires { typename T::SettingsTarget; })
+        {
+            auto field = value.AsField();
+            VisitSettings(name, FieldTypeOf<T>(), &value, field);
         }
         else if constexpr (std::is_base_of_v<Describable, T>)
             VisitRecord(name, FieldTypeOf<T>(), &value, value);
@@ -79,6 +99,12 @@ protected:
     virtual void VisitRecord(std::string_view name, FieldType type, void* value, Describable& record)
     {
         (void)record;
+        Visit(name, type, value);
+    }
+    // A reference to a settings asset; a plain field as well unless a visitor looks.
+    virtual void VisitSettings(std::string_view name, FieldType type, void* value, SettingsField& settings)
+    {
+        (void)settings;
         Visit(name, type, value);
     }
 };

@@ -3,6 +3,11 @@
 // on purpose brings new golden files, written from the repository root with
 //   build/debug/apps/vigil/vigil run examples/levels/demo.json --seconds 40 --quiet --trace tests/apps/traces/demo.jsonl
 // and the same for noise (14 s), sight (25 s), vault (20 s) and patrol (16 s).
+//
+// The level's log lines are in the trace. Where one names the application's data folder (the patrol
+// level saves a file there), `vigil run` writes the folder as <data>, so the trace does not depend on
+// where the folder is: a run's own temporary one, the --data folder the test gives inside its temp
+// root or whatever folder the golden was written with.
 #include "VigilProcess.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +71,9 @@ protected:
         const ExampleLevel& level = GetParam();
         const std::string path = std::string(VIGIL_EXAMPLE_LEVELS) + "/" + level.name + ".json";
         const test::VigilResult r =
-            test::RunVigil({"run", path, "--seconds", level.seconds, "--quiet", "--trace", name}, root, root);
+            test::RunVigil({"run", path, "--seconds", level.seconds, "--quiet", "--trace", name, "--data",
+                            (root / ("data-" + name)).string()},
+                           root, root);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::ReadFile(root / name);
     }

@@ -84,7 +84,7 @@ TEST_F(TimelineTest, BadEntriesNameTheirPlace)
          at + "/object: object \"Crate\" has no LocalNameVariables"},
         {"call of an unknown component type",
          R"({"t": 1, "do": "call", "object": "Vault", "component": "Sequence", "operation": "Run"})",
-         at + "/component: unknown component type \"Sequence\" (types with operations: SequenceComponent, Animator, QuestJournal)"},
+         at + "/component: unknown component type \"Sequence\" (types with operations: Button, Toggle, SequenceComponent, Animator, QuestJournal)"},
         {"call of an unknown operation",
          R"({"t": 1, "do": "call", "object": "Guard", "component": "Animator", "operation": "SetTriger", "args": ["a"]})",
          at + "/operation: unknown operation of Animator \"SetTriger\", did you mean \"SetTrigger\"?"},
@@ -98,7 +98,7 @@ TEST_F(TimelineTest, BadEntriesNameTheirPlace)
          R"({"t": 1, "do": "call", "object": "Guard", "component": "Animator", "operation": "SetBool", "args": ["crouch", 1]})",
          at + "/args/1: expected true or false for Animator.SetBool"},
         {"later entry", R"({"t": 1, "do": "setWallClock", "seconds": 1}, {"t": 2, "do": "jump"})",
-         "level.json: /timeline/1/do: unknown timeline action \"jump\" (known: setWallClock, setVariable, call, activateQuest, deactivateQuest, completeTask, setSky, setFocus)"},
+         "level.json: /timeline/1/do: unknown timeline action \"jump\" (known: setWallClock, setVariable, call, click, setToggle, activateQuest, deactivateQuest, completeTask, ... (10 in all))"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,33 @@
+#pragma once
+// Something to press: a click runs the listeners of onClick, which a level file wires to operations
+// ("onClick": [{"object": "Panel", "component": "SettingsPanel", "operation": "Close"}]).
+#include "platform/scene/Component.h"
+#include "platform/scripting/SceneCallback.h"
+
+namespace vigil
+{
+
+class Button final : public Component
+{
+public:
+    bool Ticks() const override { return false; }
+    void Describe(FieldVisitor& v) override
+    {
+        v("interactable", m_Interactable);
+        v("onClick", m_OnClick);
+    }
+
+    // Invokes onClick, and traces EventClick, when the button's object is active in the hierarchy
+    // and the button is enabled and interactable; otherwise nothing happens. Returns whether it did.
+    bool Click();
+
+    bool IsInteractable() const { return m_Interactable; }
+    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    SceneCallback& OnClick() { return m_OnClick; }
+
+private:
+    bool m_Interactable = true;
+    SceneCallback m_OnClick;
+};
+
+} // namespace vigil
