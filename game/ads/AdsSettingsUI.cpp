@@ -28,7 +28,7 @@ void AdsSettingsUI::OnStart()
         // Set before listening, so the first state is not written back as a change.
         toggle->SetIsOn(enabled);
         Ref<AdsSettingsUI> self(this);
-        toggle->onValueChanged.Add([self](bool on) {
+        toggle->OnValueChanged().Add([self](bool on) {
             if (AdsSettingsUI* ui = self.Get())
                 ui->OnAdsToggleChanged(on);
         });

@@ -2,7 +2,7 @@
 // The designer's ad settings: one OrvAdsSettings per format (each format reads only its own fields),
 // gathered by an Orv_AdsGroupSettings. Both are settings assets of the level file's "settings".
 #include "platform/ads/AdsSdk.h"
-#include "platform/level/SettingsAsset.h"
+#include "platform/scripting/SettingsAsset.h"
 
 #include <cstdint>
 #include <string>

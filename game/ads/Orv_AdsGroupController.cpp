@@ -6,6 +6,7 @@
 #include "platform/app/PrefsStore.h"
 #include "platform/runtime/Runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -218,6 +219,7 @@ Orv_AdsGroupController::~Orv_AdsGroupController()
     for (std::shared_ptr<FullScreenAd>& ad : m_Ads)
         if (ad)
             std::exchange(ad, nullptr)->Destroy();
+    DestroyReplaced();
 }
 
 void Orv_AdsGroupController::Describe(FieldVisitor& v)
@@ -314,6 +316,13 @@ void Orv_AdsGroupController::DestroyAllAds()
         std::exchange(m_Ads[i], nullptr)->Destroy();
         log.Info(LINES[i]);
     }
+    DestroyReplaced();
+}
+
+void Orv_AdsGroupController::DestroyReplaced()
+{
+    for (std::shared_ptr<FullScreenAd>& ad : std::exchange(m_Replaced, {}))
+        ad->Destroy();
 }
 
 void Orv_AdsGroupController::InitializeAds()
@@ -411,7 +420,14 @@ void Orv_AdsGroupController::Adopt(AdFormat format, const std::shared_ptr<FullSc
     const Format& f = FormatOf(format);
     std::shared_ptr<FullScreenAd>& held = Held(format);
     if (held && held != ad)
-        std::exchange(held, nullptr)->Destroy(); // replaced by the newer load: destroyed, not leaked
+    {
+        // Replaced by the newer load. One on the screen still closes (and is destroyed then).
+        std::shared_ptr<FullScreenAd> old = std::exchange(held, nullptr);
+        if (old->CanShowAd())
+            old->Destroy();
+        else
+            m_Replaced.push_back(std::move(old));
+    }
     held = ad;
     // Subscribed before anyone hears of the ad, so a listener that shows it at once misses nothing.
     // The handlers know their ad by address only: holding it would keep it alive through its own events.
@@ -453,9 +469,20 @@ void Orv_AdsGroupController::Adopt(AdFormat format, const std::shared_ptr<FullSc
 void Orv_AdsGroupController::Release(AdFormat format, const FullScreenAd* ad)
 {
     std::shared_ptr<FullScreenAd>& held = Held(format);
-    if (!held || (ad != nullptr && held.get() != ad))
-        return; // a newer ad holds the place: it is not this handler's to drop
-    std::exchange(held, nullptr)->Destroy();
+    if (held && (ad == nullptr || held.get() == ad))
+    {
+        std::exchange(held, nullptr)->Destroy();
+        return;
+    }
+    // A newer ad holds the place: only this handler's own ad goes.
+    const auto replaced = std::find_if(m_Replaced.begin(), m_Replaced.end(),
+                                       [ad](const std::shared_ptr<FullScreenAd>& r) { return r.get() == ad; });
+    if (ad != nullptr && replaced != m_Replaced.end())
+    {
+        std::shared_ptr<FullScreenAd> own = std::move(*replaced);
+        m_Replaced.erase(replaced);
+        own->Destroy();
+    }
 }
 
 void Orv_AdsGroupController::ShowFullScreen(AdFormat format)
@@ -616,6 +643,7 @@ void Orv_AdsGroupController::OnDestroy()
     for (std::shared_ptr<FullScreenAd>& ad : m_Ads)
         if (ad)
             std::exchange(ad, nullptr)->Destroy();
+    DestroyReplaced();
     DestroyNativeAd();
     *m_Life = nullptr;
 }

@@ -9,8 +9,9 @@
 //
 // The SDK calls back on the main thread, but possibly after this component is gone or after ads
 // were switched off: such a late completion touches nothing and its ad is destroyed. An ad that a
-// newer load replaces is destroyed, never leaked, and the close or show-failure of an ad acts only
-// on that ad.
+// newer load replaces is destroyed, never leaked: at once when it was not shown, else when it
+// closes or fails (so its close is still reported). The close or show-failure of an ad acts only on
+// that ad, never on a newer one that took its place.
 #include "game/ads/OrvAdsSettings.h"
 #include "platform/ads/AdsSdk.h"
 #include "platform/scene/Component.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vigil::game
 {
@@ -116,6 +118,7 @@ private:
     void Adopt(AdFormat format, const std::shared_ptr<FullScreenAd>& ad);
     // Destroys the format's ad if it is `ad` (or any, when ad is null) and empties the handle.
     void Release(AdFormat format, const FullScreenAd* ad);
+    void DestroyReplaced();
     // The banner unit, or "" after logging why there is none.
     std::string BannerUnit() const;
     void MakeBanner(const std::string& unit, BannerPosition position, bool fromLoad);
@@ -123,6 +126,7 @@ private:
 
     std::shared_ptr<BannerView> m_Banner;
     std::array<std::shared_ptr<FullScreenAd>, 4> m_Ads; // interstitial, rewarded, rewarded interstitial, app-open
+    std::vector<std::shared_ptr<FullScreenAd>> m_Replaced; // shown, then replaced: kept until they close
     // Callbacks hold a weak copy: once the controller is gone they find it expired and touch nothing.
     std::shared_ptr<Orv_AdsGroupController*> m_Life;
     // Bumped when every ad is destroyed: a load requested before that is dropped when it completes.

@@ -28,13 +28,13 @@ void SimpleSettingsPanel::OnStart()
 
     Ref<SimpleSettingsPanel> self(this);
     if (Button* button = closeButton.Get())
-        button->onClick.Add([self] {
+        button->OnClick().Add([self] {
             if (SimpleSettingsPanel* p = self.Get())
                 p->CloseSettings();
         });
     const auto wire = [&self](Toggle* toggle, void (SimpleSettingsPanel::*handler)(bool)) {
         if (toggle != nullptr)
-            toggle->onValueChanged.Add([self, handler](bool on) {
+            toggle->OnValueChanged().Add([self, handler](bool on) {
                 if (SimpleSettingsPanel* p = self.Get())
                     (p->*handler)(on);
             });
@@ -125,6 +125,6 @@ void SimpleSettingsPanel::ShowAdStatus()
 
 void SimpleSettingsPanel::ApplySound(bool on) { AudioListener::SetVolume(GetRuntime(), on ? 1.0f : 0.0f); }
 
-void SimpleSettingsPanel::ApplyMusic(bool on) { SetMusicMuted(GetRuntime(), !on); }
+void SimpleSettingsPanel::ApplyMusic(bool on) { AudioListener::SetMusicMuted(GetRuntime(), !on); }
 
 } // namespace vigil::game
