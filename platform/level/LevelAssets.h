@@ -4,11 +4,14 @@
 //   "audioClips": {"door-creak": {"length": 1.5}},
 //   "materials": ["night-sky", "dusk"],
 //   "quests": [{"name": "Find the key", "tasks": ["open-door", "take-key"]}],
-//   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1}
+//   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
+//   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
-// runtime's AudioClips, Materials, Quests and RenderSettings only when the whole level loads.
+// runtime's AudioClips, Materials, Quests, RenderSettings and AdsSdkHost (the simulated ads SDK's
+// settings, see LevelAds.h) only when the whole level loads.
+#include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/level/ReadContext.h"
 #include "platform/render/RenderSettings.h"
@@ -34,6 +37,7 @@ struct LevelAssets
     Quests quests;
     std::optional<MaterialRef> sky;
     std::optional<float> ambientIntensity;
+    std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;
@@ -48,7 +52,7 @@ extern const std::vector<std::string> LEVEL_ASSET_KEYS;
 
 // Reads the sections of `root` that are present; on failure reports through the state.
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
-// Hands the assets to the runtime's services and sets the sky.
+// Hands the assets to the runtime's services, sets the sky and configures the simulated ads SDK.
 void CommitLevelAssets(LevelAssets& assets);
 
 // Readers of AudioClipRef, MaterialRef and QuestRef settings, the material sources, QuestMatch,
