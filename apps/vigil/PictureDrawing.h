@@ -28,6 +28,7 @@ inline constexpr double WORLD_MIN_SIZE = 6.0;    // the smallest map side, world
 inline constexpr double NAME_COLUMN = 200.0;     // the chart's column of perception names
 inline constexpr double CHART_HEADING = 62.0;
 inline constexpr double LANE_GAP = 34.0;
+inline constexpr double AD_HEADING = 66.0;       // the ad lanes' heading and key, above the first lane
 inline constexpr double MARK_MERGE = 0.12;       // seconds: closer marks of one sense draw as one bar
 inline constexpr double PATH_DOT_EVERY = 5.0;    // seconds between the dots along a path
 // Pixels: the widest radial gradient drawn (pixman holds a gradient's circles in 16.16 fixed point);
@@ -127,5 +128,7 @@ std::vector<LegendEntry> LegendEntries(const RunRecord& record);
 void DrawMap(const RunRecord& record, const PictureLayout& layout, Painter& painter);
 void DrawLegend(const RunRecord& record, const PictureLayout& layout, Painter& painter);
 void DrawChart(const RunRecord& record, const PictureLayout& layout, Painter& painter);
+// The ad lanes (PictureAds.cpp); only for a record with any.
+void DrawAdLanes(const RunRecord& record, const PictureLayout& layout, Painter& painter);
 
 } // namespace vigil::cli::picture

@@ -90,7 +90,8 @@ void DrawTitle(const RunRecord& record, Painter& p)
     p.Text(MARGIN, 38, title, TEXT);
     p.Font(13.5);
     std::string sub = "The level from above at " + Format(map.time, 2) + " s of a " + Short(record.endTime) +
-                      " s run (x to the right, z up); below, every perception's awareness over the whole run.";
+                      " s run (x to the right, z up); below, every perception's awareness over the whole run" +
+                      (record.ads.empty() ? "." : ", and the ads of each format.");
     p.Text(MARGIN, 62, sub, MUTED);
 }
 
@@ -104,6 +105,8 @@ void Draw(const RunRecord& record, const PictureLayout& layout, cairo_t* cr)
     DrawMap(record, layout, p);
     DrawLegend(record, layout, p);
     DrawChart(record, layout, p);
+    if (!record.ads.empty())
+        DrawAdLanes(record, layout, p);
 }
 
 cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length)
@@ -208,6 +211,13 @@ PictureLayout LayoutPicture(const RunRecord& record)
     double bottom = L.laneCount == 0 ? L.firstLaneTop + 40 : L.LaneTop(L.laneCount);
     if (L.hiddenLanes > 0)
         bottom += 24;
+    if (!record.ads.empty())
+    {
+        L.adsTop = bottom + 4;
+        L.firstAdLaneTop = L.adsTop + AD_HEADING;
+        L.adLaneCount = record.ads.size();
+        bottom = L.AdLaneTop(L.adLaneCount) - L.adLaneGap + 22; // and the time under the last lane
+    }
     L.height = static_cast<int>(std::ceil(bottom + MARGIN));
     return L;
 }

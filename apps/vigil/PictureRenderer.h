@@ -1,7 +1,8 @@
 #pragma once
 // A picture of a run (PNG, drawn with cairo): on top the map of the level from above at the
 // snapshot's moment with a legend beside it, below a chart of every perception's awareness of each
-// target over the whole run with the moments its senses reported something.
+// target over the whole run with the moments its senses reported something, and under that, when the
+// run had any ads SDK events, one lane per ad format with its state over the run.
 #include "apps/vigil/RunRecorder.h"
 
 #include <cstddef>
@@ -43,11 +44,20 @@ struct PictureLayout
     std::vector<std::size_t> lanes;
     double endTime = 1.0; // the time at the right edge of the plots
 
+    // The ad lanes, under the chart (only when the record has them): one bar per ad format, its
+    // state over the run, on the chart's time axis.
+    double adsTop = 0.0; // their heading
+    double firstAdLaneTop = 0.0;
+    double adLaneHeight = 18.0;
+    double adLaneGap = 8.0;
+    std::size_t adLaneCount = 0;
+
     double MapX(double x) const { return mapLeft + (x - worldLeft) * scale; }
     double MapY(double z) const { return mapTop + (worldTop - z) * scale; }
     double ChartX(double time) const { return plotLeft + (plotRight - plotLeft) * time / endTime; }
     double LaneTop(std::size_t lane) const { return firstLaneTop + laneHeight * static_cast<double>(lane); }
     double ChartY(std::size_t lane, double level) const { return LaneTop(lane) + plotHeight * (1.0 - level); }
+    double AdLaneTop(std::size_t lane) const { return firstAdLaneTop + (adLaneHeight + adLaneGap) * static_cast<double>(lane); }
     // The middle of a sense's row of marks.
     double MarkRowY(std::size_t lane, SenseKind kind) const
     {
@@ -68,6 +78,9 @@ struct PictureColors
     static constexpr unsigned FLOOR = 0xe9e4d8;
     static constexpr unsigned LIGHT = 0xfff3bf; // the edge of a light's reach
     static constexpr double INACTIVE_ALPHA = 0.3; // the opacity of things whose object is inactive
+    // An ad lane's states (AdLaneState: empty, loading, held, showing) and its marks (AdMarkKind).
+    static constexpr unsigned AD_STATE[AD_LANE_STATE_COUNT] = {0xe9ecef, 0xfcc419, 0x37b24d, 0x1c7ed6};
+    static constexpr unsigned AD_MARK[AD_MARK_KIND_COUNT] = {0xe03131, 0x212529, 0xae3ec9}; // failed, clicked, reward
 };
 
 // The colour of a tracked target's line and of its path: the player's is PictureColors::PLAYER,

@@ -11,6 +11,7 @@
 #include "perception/senses/Scent.h"
 #include "perception/senses/SensorSee.h"
 #include "perception/senses/SmellManager.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -306,6 +307,21 @@ long Twentieths(float v)
     return std::lround(std::clamp(scaled, -LIMIT, LIMIT));
 }
 
+// Sets the lane's state from `time` on; changes within one moment keep only the last.
+void SetLaneState(AdLane& lane, double time, AdLaneState state)
+{
+    const auto current = [&lane] { return lane.changes.empty() ? AdLaneState::Empty : lane.changes.back().state; };
+    if (state == current())
+        return;
+    if (!lane.changes.empty() && lane.changes.back().time >= time)
+    {
+        lane.changes.pop_back();
+        if (state == current())
+            return;
+    }
+    lane.changes.push_back({time, state});
+}
+
 void AddSample(AwarenessSeries& series, double time, float level)
 {
     auto& s = series.samples;
@@ -325,6 +341,11 @@ RunRecorder::RunRecorder(std::string levelName, double at) : m_At(at) { m_Record
 void RunRecorder::Offer(const TraceEntry& entry)
 {
     const std::string& e = entry.event;
+    if (e == "AdsSdkCall" || e == "AdsSdkCallback")
+    {
+        OfferAd(entry);
+        return;
+    }
     if (e == "EmitNoise")
     {
         PlanNoise noise;
@@ -349,6 +370,96 @@ void RunRecorder::Offer(const TraceEntry& entry)
         return;
     // The trace names the perceiving object; the history it belongs to is settled at the end.
     m_PendingMarks.emplace_back(entry.object, std::move(mark));
+}
+
+void RunRecorder::OfferAd(const TraceEntry& entry)
+{
+    if (m_Record.ads.empty())
+        for (AdFormat format : AD_FORMATS)
+            m_Record.ads.push_back({std::string(AdFormatName(format)), {}, {}});
+    AdFormat format = AdFormat::Banner;
+    if (!AdFormatFromName(FieldText(entry, "format"), format))
+        return; // initialize and initialized: the lanes are there, nothing else changes
+    const bool banner = format == AdFormat::Banner;
+    const auto id = static_cast<std::int64_t>(FieldNumber(entry, "ad"));
+    AdLane& lane = m_Record.ads[static_cast<std::size_t>(format)];
+    const bool call = entry.event == "AdsSdkCall";
+    const std::string what = FieldText(entry, call ? "call" : "callback");
+    auto found = m_AdTracks.find(id);
+    if (call && (what == "createBanner" || (what == "load" && !banner)))
+        found = m_AdTracks.insert_or_assign(id, AdTrack{static_cast<int>(format)}).first;
+    if (!call && (what == "loadFailed" || what == "showFailed"))
+        lane.marks.push_back({entry.time, AdMarkKind::Failed});
+    else if (what == "clicked")
+        lane.marks.push_back({entry.time, AdMarkKind::Clicked});
+    else if (what == "reward")
+        lane.marks.push_back({entry.time, AdMarkKind::Reward});
+    if (found == m_AdTracks.end())
+        return;
+    AdTrack& ad = found->second;
+    const auto endShowing = [&] {
+        ad.showing = false;
+        if (m_AdShowing == id)
+            m_AdShowing = 0;
+    };
+    if (call)
+    {
+        if (what == "load" && !ad.destroyed)
+            ++ad.loading;
+        else if (what == "show" && !ad.destroyed && banner)
+            ad.visible = true;
+        else if (what == "show" && !ad.destroyed && ad.loaded)
+        {
+            // As the SDK does: one full-screen ad at a time, each shown once.
+            if (ad.shown || m_AdShowing != 0)
+                ++ad.refused;
+            else
+            {
+                ad.shown = ad.showing = true;
+                m_AdShowing = id;
+            }
+        }
+        else if (what == "destroy")
+        {
+            ad.destroyed = true;
+            endShowing();
+        }
+    }
+    else if (what == "loaded")
+    {
+        ad.loading = std::max(ad.loading - 1, 0);
+        ad.loaded = true;
+    }
+    else if (what == "loadFailed")
+        ad.loading = std::max(ad.loading - 1, 0);
+    else if (what == "showFailed")
+    {
+        if (ad.refused > 0)
+            --ad.refused;
+        else
+            endShowing();
+    }
+    else if (what == "closed")
+        endShowing();
+
+    // The lane shows the most of what any ad of its format is doing.
+    const auto stateOf = [banner](const AdTrack& t) {
+        if (t.destroyed)
+            return AdLaneState::Empty;
+        if (banner ? t.loaded && t.visible : t.showing)
+            return AdLaneState::Showing;
+        if (t.loaded && !t.shown)
+            return AdLaneState::Held;
+        return t.loading > 0 ? AdLaneState::Loading : AdLaneState::Empty;
+    };
+    AdLaneState state = AdLaneState::Empty;
+    for (const auto& [key, track] : m_AdTracks)
+        if (track.format == static_cast<int>(format))
+            state = std::max(state, stateOf(track));
+    SetLaneState(lane, entry.time, state);
+    // Ads that can do nothing more are forgotten (a full-screen ad shown, or failed to load).
+    if (stateOf(ad) == AdLaneState::Empty && ad.refused == 0 && (ad.destroyed || (!banner && ad.loading == 0 && !ad.showing)))
+        m_AdTracks.erase(found);
 }
 
 void RunRecorder::Start(Runtime& runtime)

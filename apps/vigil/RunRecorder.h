@@ -1,7 +1,7 @@
 #pragma once
 // What a picture of a run needs: a snapshot of the level seen from above at one moment, and the
 // history of the whole run (where the actors walked, every perception's awareness of every target,
-// and when the senses reported something). The recorder listens to the trace and samples the scene
+// when the senses reported something, and what the ads SDK's ads of each format went through). The recorder listens to the trace and samples the scene
 // at the end of each frame; it never changes the simulation (settings it reads that draw random
 // numbers get the generator's state back afterwards).
 //
@@ -208,6 +208,46 @@ struct PerceptionHistory
     std::vector<SenseMark> marks;
 };
 
+// The state of an ad format over the run, from the trace of the ads SDK (AdsSdkCall and
+// AdsSdkCallback entries): the "highest" of its ads (showing over held over loading). A full-screen
+// ad shows from its accepted Show until it closes, fails to show or is destroyed; a banner shows while
+// it is visible with an ad loaded, and is held while loaded and hidden.
+enum class AdLaneState
+{
+    Empty,   // no ad: none asked for, or each used up, failed or destroyed
+    Loading, // a load under way
+    Held,    // loaded and not shown yet
+    Showing, // on the screen
+};
+inline constexpr int AD_LANE_STATE_COUNT = 4;
+
+struct AdLaneChange
+{
+    double time = 0.0;
+    AdLaneState state = AdLaneState::Empty;
+};
+
+enum class AdMarkKind
+{
+    Failed,  // a load or a show failed
+    Clicked,
+    Reward,
+};
+inline constexpr int AD_MARK_KIND_COUNT = 3;
+
+struct AdMark
+{
+    double time = 0.0;
+    AdMarkKind kind = AdMarkKind::Failed;
+};
+
+struct AdLane
+{
+    std::string format;                // "banner", "interstitial", ... (AdFormatName)
+    std::vector<AdLaneChange> changes; // each change of state, in time order; Empty before the first
+    std::vector<AdMark> marks;
+};
+
 struct RunRecord
 {
     std::string levelName;
@@ -215,6 +255,7 @@ struct RunRecord
     MapSnapshot map;
     std::vector<ActorPath> paths;
     std::vector<PerceptionHistory> perceptions; // in the order they were first met
+    std::vector<AdLane> ads; // one per ad format, in AdFormat's order, when the run had any ad event; else none
 };
 
 class RunRecorder
@@ -241,6 +282,20 @@ private:
     void Sample(Runtime& runtime);
     void Snapshot(Runtime& runtime);
     PerceptionHistory& HistoryFor(const Perception& perception);
+    void OfferAd(const TraceEntry& entry);
+
+    // What the recorder knows of one ad (or banner) of the SDK's trace, by its "ad" number.
+    struct AdTrack
+    {
+        int format = 0;
+        int loading = 0;      // loads under way
+        bool loaded = false;
+        bool shown = false;   // a full-screen ad whose Show was accepted
+        bool showing = false;
+        bool visible = false; // a banner after its Show
+        bool destroyed = false;
+        int refused = 0;      // Show calls the SDK refuses (shown already, or another ad showing): their failures to come
+    };
 
     RunRecord m_Record;
     double m_At;
@@ -249,6 +304,8 @@ private:
     std::vector<std::pair<std::string, SenseMark>> m_PendingMarks; // by perceiving object name
     std::unordered_map<std::int32_t, std::size_t> m_PathIndex;        // actor identity -> path
     std::unordered_map<std::int32_t, std::size_t> m_HistoryIndex;     // perception identity -> history
+    std::unordered_map<std::int64_t, AdTrack> m_AdTracks;            // the SDK's ad number -> what it is doing
+    std::int64_t m_AdShowing = 0; // the full-screen ad showing now, as the SDK allows one at a time
     // Scratch of each sample, kept warm: objects come and go, so they are looked up every frame.
     std::vector<Actor*> m_Actors;
     std::vector<Perception*> m_Perceptions;

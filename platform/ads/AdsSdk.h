@@ -34,6 +34,16 @@ inline constexpr int AD_FORMAT_COUNT = 5;
 
 // "banner", "interstitial", "rewarded", "rewardedInterstitial" or "appOpen": the names in level files and traces.
 std::string_view AdFormatName(AdFormat format);
+// The format of one of those names; false (and `format` untouched) for any other text.
+bool AdFormatFromName(std::string_view name, AdFormat& format);
+// Every format, in the order of the enum.
+inline constexpr AdFormat AD_FORMATS[AD_FORMAT_COUNT] = {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded,
+                                                         AdFormat::RewardedInterstitial, AdFormat::AppOpen};
+// Whether the format pays a reward (Rewarded and RewardedInterstitial).
+inline constexpr bool IsRewardedFormat(AdFormat format)
+{
+    return format == AdFormat::Rewarded || format == AdFormat::RewardedInterstitial;
+}
 
 // Where a banner sits on the screen; stored by number in settings.
 enum class BannerPosition : std::int32_t

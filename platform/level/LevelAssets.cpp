@@ -1,5 +1,7 @@
 #include "platform/level/LevelAssets.h"
 
+#include "platform/ads/AdsSdkHost.h"
+#include "platform/level/LevelAds.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/render/MaterialSource.h"
@@ -11,7 +13,7 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk"};
 
 namespace
 {
@@ -183,6 +185,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
     if (const auto it = root.find("renderSettings"); it != root.end() && !ReadRenderSettings(state, *it, assets))
         return false;
     if (const auto it = root.find("settings"); it != root.end() && !ReadLevelSettings(state, *it, assets)) return false;
+    if (const auto it = root.find("adsSdk"); it != root.end())
+    {
+        SimulatedAdsSettings settings;
+        if (!ReadAdsSdkSettings(state, *it, settings)) return false;
+        assets.adsSdk = std::move(settings);
+    }
     return true;
 }
 
@@ -203,6 +211,8 @@ void CommitLevelAssets(LevelAssets& assets)
         render.SetSky(assets.sky ? *assets.sky : render.SkyMaterial(),
                       assets.ambientIntensity ? *assets.ambientIntensity : render.AmbientIntensity());
     }
+    // Settings only: the SDK itself is made when the game first asks for it.
+    if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
 }
 
 } // namespace vigil

@@ -5,12 +5,15 @@
 //   "materials": ["night-sky", "dusk"],
 //   "quests": [{"name": "Find the key", "tasks": ["open-door", "take-key"]}],
 //   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
-//   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}}
+//   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}},
+//   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
-// runtime's AudioClips, Materials, Quests, RenderSettings and SettingsAssets only when the whole level
-// loads. Settings assets may name one another in any order, but not objects: they are read before any.
+// runtime's AudioClips, Materials, Quests, RenderSettings, SettingsAssets and AdsSdkHost (the
+// simulated ads SDK's settings, see LevelAds.h) only when the whole level loads. Settings assets may
+// name one another in any order, but not objects: they are read before any.
+#include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/level/ReadContext.h"
 #include "platform/render/RenderSettings.h"
@@ -38,6 +41,7 @@ struct LevelAssets
     SettingsAssets settings;
     std::optional<MaterialRef> sky;
     std::optional<float> ambientIntensity;
+    std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;
@@ -56,7 +60,7 @@ extern const std::vector<std::string> LEVEL_ASSET_KEYS;
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
 // The "settings" section (LevelSettings.cpp).
 bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& assets);
-// Hands the assets to the runtime's services and sets the sky.
+// Hands the assets to the runtime's services, sets the sky and configures the simulated ads SDK.
 void CommitLevelAssets(LevelAssets& assets);
 
 // Readers of AudioClipRef, MaterialRef and QuestRef settings, the material sources, QuestMatch,

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/level/LevelAds.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
@@ -475,6 +476,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterShortForms(registry);
     RegisterPlatformTimelineActions(registry);
     RegisterAssetTypes(registry);
+    RegisterAdsTimelineActions(registry);
 }
 
 } // namespace vigil

@@ -8,7 +8,7 @@ namespace vigil
 {
 
 Runtime::Runtime(std::uint64_t seed)
-    : m_Random(seed), m_Routines(m_Time, &m_Log), m_Services(*this), m_Scene(std::make_unique<Scene>(this))
+    : m_Random(seed), m_Routines(m_Time, &m_Log), m_MainThread(&m_Log), m_Services(*this), m_Scene(std::make_unique<Scene>(this))
 {
     m_Application.EventFocusChange.Add([this](bool focus) {
         if (Trace* trace = Tracing(*this)) trace->Record(nullptr, "EventFocusChange", {{"focus", focus}});
@@ -25,8 +25,10 @@ Runtime::Runtime(std::uint64_t seed)
 
 Runtime::~Runtime()
 {
-    // Routines first, while everything their frames point at is alive; then the scene, whose
-    // handlers may still reach the scene, the routines and the managers; then the managers.
+    // Posted work is dropped unrun and later posts refused, while what it holds is still alive. Then
+    // routines, while everything their frames point at is alive; then the scene, whose handlers may
+    // still reach the scene, the routines and the managers; then the managers.
+    m_MainThread.Close();
     m_Routines.StopAll();
     m_Scene->Clear();
     m_Routines.StopAll();
@@ -36,7 +38,12 @@ Runtime::~Runtime()
     m_Services.Clear();
 }
 
-void Runtime::BeginPlay() { m_Services.Clear(); }
+void Runtime::BeginPlay()
+{
+    m_MainThread.Discard();
+    m_Services.Clear();
+    m_MainThread.Discard(); // what the managers posted as they went
+}
 
 void Runtime::Advance(double deltaSeconds)
 {
@@ -77,6 +84,7 @@ void Runtime::Advance(double deltaSeconds)
         ++steps;
     }
 
+    m_MainThread.Drain();
     m_Scene->Tick(TickPhase::Update);
     EventFrame.Raise();
     m_Routines.ResumeDue();

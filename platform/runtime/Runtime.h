@@ -6,10 +6,13 @@
 //   Advance(dt):  frame clocks move by dt (scaled by the time scale)
 //                 physics steps at the fixed delta while the fixed clock lags behind (capped per frame):
 //                     EventPhysicsStep (physics sync), then components' OnPhysicsStep
+//                 the main-thread queue drains: callbacks posted (from any thread) before this point run,
+//                     in posting order; those posted while it drains wait for the next frame
 //                 components' OnUpdate, EventFrame, due routines, then components' OnLateUpdate
 //                 EventAfterFrame, then objects marked for destruction are destroyed
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/runtime/MainThreadQueue.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Routine.h"
 #include "platform/runtime/Services.h"
@@ -39,6 +42,9 @@ public:
     Log& GetLog() { return m_Log; }
     Application& GetApplication() { return m_Application; }
     Services& GetServices() { return m_Services; }
+    // Work posted from any thread for the main thread; drained once per frame inside Advance (see
+    // above). Closed when the runtime is torn down; what waits is dropped by BeginPlay.
+    MainThreadQueue& GetMainThread() { return m_MainThread; }
     // Shorthand for GetServices().Get<T>().
     template <typename T>
     T& Service()
@@ -46,7 +52,8 @@ public:
         return m_Services.Get<T>();
     }
 
-    // Drops every process-wide manager and index so nothing survives into a new play.
+    // Drops every process-wide manager and index, and the callbacks waiting in the main-thread queue,
+    // so nothing survives into a new play.
     void BeginPlay();
     // Advances one frame of `deltaSeconds` of real time; negative or non-finite lengths count as 0.
     void Advance(double deltaSeconds);
@@ -66,6 +73,7 @@ private:
     Time m_Time;
     Random m_Random;
     RoutineScheduler m_Routines;
+    MainThreadQueue m_MainThread; // outlives the services, which may hold its posters
     Services m_Services;
     std::unique_ptr<Scene> m_Scene;
 };

@@ -462,6 +462,85 @@ TEST_F(Pictures, RecordingTheMapLeavesTheRandomGeneratorAsItWas)
     EXPECT_EQ(runtime.GetRandom().NextU64(), before.NextU64());
 }
 
+// The ads SDK played by the timeline: a banner loading from 1 s, held from 1.5 s and showing from
+// 2 s; an interstitial asked for at 2 s that fails to fill; a rewarded ad loading from 1 s, held from
+// 1.5 s, showing from 3 s until it pays and closes at 5.1 s.
+constexpr const char* ADS = R"({
+    "objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "m_Size": [8, 1, 8]}]}],
+    "adsSdk": {"loadLatency": 0.5, "showLatency": 0.1, "openSeconds": 2, "outcomes": {"interstitial": ["noFill"]}},
+    "timeline": [
+        {"t": 1, "do": "adLoad", "format": "banner"},
+        {"t": 1, "do": "adLoad", "format": "rewarded"},
+        {"t": 2, "do": "adShow", "format": "banner"},
+        {"t": 2, "do": "adLoad", "format": "interstitial"},
+        {"t": 3, "do": "adShow", "format": "rewarded"}
+    ]
+})";
+
+TEST_F(Pictures, EachAdFormatHasALaneOfItsStatesUnderTheChart)
+{
+    const RunRecord record = Run(ADS, 7, -1, "ads");
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("ads"));
+    ASSERT_TRUE(image.Ok());
+    EXPECT_EQ(image.Height(), layout.height);
+    ASSERT_EQ(record.ads.size(), 5u);
+    std::vector<std::string> formats;
+    for (const AdLane& lane : record.ads)
+        formats.push_back(lane.format);
+    EXPECT_EQ(formats, (std::vector<std::string>{"banner", "interstitial", "rewarded", "rewardedInterstitial", "appOpen"}));
+    EXPECT_EQ(layout.adLaneCount, 5u);
+    EXPECT_GT(layout.firstAdLaneTop, layout.firstLaneTop) << "under the chart";
+
+    // The recorded states: each change once, in order.
+    const auto states = [&](std::size_t lane) {
+        std::vector<AdLaneState> out;
+        for (const AdLaneChange& c : record.ads[lane].changes)
+            out.push_back(c.state);
+        return out;
+    };
+    using S = AdLaneState;
+    EXPECT_EQ(states(0), (std::vector<S>{S::Loading, S::Held, S::Showing}));
+    EXPECT_EQ(states(1), (std::vector<S>{S::Loading, S::Empty}));
+    EXPECT_EQ(states(2), (std::vector<S>{S::Loading, S::Held, S::Showing, S::Empty}));
+    EXPECT_TRUE(states(3).empty());
+    ASSERT_EQ(record.ads[1].marks.size(), 1u);
+    EXPECT_EQ(record.ads[1].marks[0].kind, AdMarkKind::Failed);
+    ASSERT_EQ(record.ads[2].marks.size(), 1u);
+    EXPECT_EQ(record.ads[2].marks[0].kind, AdMarkKind::Reward);
+    EXPECT_NEAR(record.ads[2].marks[0].time, 5.1, 2.0 / 60.0 + 1e-9);
+
+    // The picture: each lane in the colour of its state at the moment.
+    struct Case
+    {
+        std::size_t lane;
+        double time;
+        AdLaneState state;
+    };
+    const Case cases[] = {
+        {0, 0.7, S::Empty},   {0, 1.2, S::Loading}, {0, 1.8, S::Held},    {0, 6.7, S::Showing},
+        {1, 2.2, S::Loading}, {1, 4.2, S::Empty},   {2, 1.2, S::Loading}, {2, 2.7, S::Held},
+        {2, 4.2, S::Showing}, {2, 6.2, S::Empty},   {3, 4.2, S::Empty},   {4, 4.2, S::Empty},
+    };
+    for (const Case& c : cases) // all between the time grid's lines (every 0.5 s here)
+    {
+        SCOPED_TRACE(testing::Message() << record.ads[c.lane].format << " at " << c.time);
+        const Rgb p = image.At(layout.ChartX(c.time), layout.AdLaneTop(c.lane) + 3);
+        EXPECT_TRUE(Near(p, FromHex(PictureColors::AD_STATE[static_cast<int>(c.state)]), 6)) << Show(p);
+    }
+}
+
+TEST_F(Pictures, ARunWithoutAdsHasNoAdLanes)
+{
+    const RunRecord record = Run(YARD, 2, -1, "no-ads");
+    EXPECT_TRUE(record.ads.empty());
+    const PictureLayout layout = LayoutPicture(record);
+    EXPECT_EQ(layout.adLaneCount, 0u);
+    RunRecord withAds = record;
+    withAds.ads.push_back({"banner", {}, {}});
+    EXPECT_GT(LayoutPicture(withAds).height, layout.height);
+}
+
 TEST_F(Pictures, APictureThatCannotBeWrittenFailsBeforeTheRun)
 {
     RunOptions options;
