@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "game/ads/AdsTypes.h"
 #include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
 #include "game/nodes/FlowNodes.h"
@@ -160,6 +161,7 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterListNodes(registry);
     RegisterFlowAndWorldNodes(registry);
     RegisterMovementNodes(registry);
+    RegisterAdsTypes(registry);
 }
 
 } // namespace vigil::game

@@ -387,7 +387,10 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
     const std::string what = FieldText(entry, call ? "call" : "callback");
     auto found = m_AdTracks.find(id);
     if (call && (what == "createBanner" || (what == "load" && !banner)))
+    {
         found = m_AdTracks.insert_or_assign(id, AdTrack{static_cast<int>(format)}).first;
+        found->second.visible = banner; // a banner view shows its ad as soon as it has one
+    }
     if (!call && (what == "loadFailed" || what == "showFailed"))
         lane.marks.push_back({entry.time, AdMarkKind::Failed});
     else if (what == "clicked")

@@ -529,7 +529,7 @@ private:
     AdSize m_Size;
     BannerPosition m_Position;
     bool m_Destroyed = false;
-    bool m_Visible = false;
+    bool m_Visible = true; // a banner view is on the screen from its creation, as on a phone
     bool m_Loaded = false;
     bool m_Clicks = false;
     bool m_ClickPlanned = false;

@@ -4,9 +4,9 @@
 // same way on every run:
 //
 //   Initialize        initialized, initLatency later
-//   CreateBanner      a banner view at once; its LoadAd loads (or fails) loadLatency later, Show makes
-//                     it visible; a banner whose ad clicks raises OnAdClicked once, openSeconds / 2
-//                     after it is first both loaded and visible
+//   CreateBanner      a banner view at once, on the screen (as a phone's SDK shows it); its LoadAd
+//                     loads (or fails) loadLatency later, Show shows it again; a banner whose ad
+//                     clicks raises OnAdClicked once, openSeconds / 2 after it has loaded
 //   Load              the ad (or null and an error) loadLatency later
 //   FullScreenAd      Show: opened showLatency later, clicked (when its ad clicks) half way through its
 //                     open time, then (rewarded formats) the reward and closed, its open time after

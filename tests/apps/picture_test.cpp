@@ -500,7 +500,7 @@ TEST_F(Pictures, EachAdFormatHasALaneOfItsStatesUnderTheChart)
         return out;
     };
     using S = AdLaneState;
-    EXPECT_EQ(states(0), (std::vector<S>{S::Loading, S::Held, S::Showing}));
+    EXPECT_EQ(states(0), (std::vector<S>{S::Loading, S::Showing})); // a banner is on the screen once it has an ad
     EXPECT_EQ(states(1), (std::vector<S>{S::Loading, S::Empty}));
     EXPECT_EQ(states(2), (std::vector<S>{S::Loading, S::Held, S::Showing, S::Empty}));
     EXPECT_TRUE(states(3).empty());
@@ -518,7 +518,7 @@ TEST_F(Pictures, EachAdFormatHasALaneOfItsStatesUnderTheChart)
         AdLaneState state;
     };
     const Case cases[] = {
-        {0, 0.7, S::Empty},   {0, 1.2, S::Loading}, {0, 1.8, S::Held},    {0, 6.7, S::Showing},
+        {0, 0.7, S::Empty},   {0, 1.2, S::Loading}, {0, 1.8, S::Showing}, {0, 6.7, S::Showing},
         {1, 2.2, S::Loading}, {1, 4.2, S::Empty},   {2, 1.2, S::Loading}, {2, 2.7, S::Held},
         {2, 4.2, S::Showing}, {2, 6.2, S::Empty},   {3, 4.2, S::Empty},   {4, 4.2, S::Empty},
     };

@@ -174,14 +174,14 @@ TEST_F(AdsTest, BannerOutcomes)
     Watch(*banner, "banner");
     banner->LoadAd(AdRequest{});
     RunFor(1.0);
-    banner->LoadAd(AdRequest{}); // clicked: once loaded and visible
+    banner->LoadAd(AdRequest{}); // clicked: on the screen from its creation, so once loaded
     RunFor(1.0);
     EXPECT_EQ(Story(), (std::vector<std::string>{"banner loadFailed Empty", "banner loaded"}));
-    const double shown = Now();
-    banner->Show();
+    const double loaded = TimeOf("banner loaded");
     RunFor(2.0);
     EXPECT_EQ(Story(), (std::vector<std::string>{"banner loadFailed Empty", "banner loaded", "banner clicked"}));
-    ExpectDelivered(TimeOf("banner clicked"), shown + 1.0, "the click");
+    ExpectDelivered(TimeOf("banner clicked"), loaded + 1.0, "the click");
+    banner->Show(); // shows it again: nothing new happens
     banner->LoadAd(AdRequest{}); // a refresh that does not click
     RunFor(3.0);
     EXPECT_EQ(Story().size(), 4u);
