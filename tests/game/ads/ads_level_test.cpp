@@ -91,6 +91,27 @@ TEST_F(AdsLevel, ALevelPlaysItsAdsOnTheSimulatedSdk)
     EXPECT_EQ(events, expected);
 }
 
+TEST_F(AdsLevel, TheAdNodesRunFromAGraph)
+{
+    ASSERT_TRUE(Load(R"({"navigation": {"enabled": false},
+        "objects": [
+            {"name": "Ads", "components": [{"type": "Orv_AdsGroupController"}]},
+            {"name": "Menu", "components": [{"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"},
+                "m_Conditions": [{"type": "ConditionAdsEnabled", "m_AdsController": "Ads"}],
+                "m_Instructions": [
+                    {"type": "InstructionAdsToggle", "m_AdsController": "Ads"},
+                    {"type": "InstructionSetAdUserId", "userId": "player-7",
+                     "setTarget": {"type": "SetStringGlobalName", "m_Name": "adUser"}},
+                    {"type": "InstructionShowBannerAd", "orvAdsGroupControllerObject": "Ads"}]}]}]})"))
+        << error;
+    runtime.Simulate(1.0);
+    EXPECT_FALSE(runtime.GetScene().Find("Ads")->GetComponent<Orv_AdsGroupController>()->GetUserAdsPreference());
+    EXPECT_EQ(VariableAsText(runtime.Service<GlobalVariables>().Names().Get("adUser")), "player-7");
+    EXPECT_FALSE(runtime.GetScene().Find("Ads")->GetComponent<Orv_AdsGroupController>()->HasBanner()); // ads are off
+    // The controller asked the SDK to start on its first frame, before the graph switched ads off.
+    EXPECT_EQ(events, (std::vector<std::string>{"EventPrefWrite user_ads_enabled", "AdsSdkCallback initialized"}));
+}
+
 TEST_F(AdsLevel, MistakesInTheAdSettingsAreNamed)
 {
     struct Case
