@@ -58,6 +58,13 @@ Orv_AdsGroupController* FindController(const Ref<SceneObject>& reference, const 
     return controller;
 }
 
+// The format family's one step: the operation on the referenced object's controller, if there is one.
+void CallController(const Ref<SceneObject>& reference, const ScriptArgs& args, void (Orv_AdsGroupController::*operation)())
+{
+    if (Orv_AdsGroupController* controller = FindController(reference, args))
+        (controller->*operation)();
+}
+
 } // namespace
 
 AdsPreferenceNode::AdsPreferenceNode() : m_AdsController(ObjectReference(nullptr)) {}
@@ -122,15 +129,13 @@ Task InstructionAdsToggle::Run(ScriptArgs args)
 
 Task InstructionDestroyBannerAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
-        controller->DestroyBannerAd();
+    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::DestroyBannerAd);
     co_return;
 }
 
 Task InstructionLoadBannerAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
-        controller->LoadBannerAd();
+    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::LoadBannerAd);
     co_return;
 }
 
@@ -147,36 +152,31 @@ Task InstructionShowBannerAd::Run(ScriptArgs args)
 
 Task InstructionShowInterstitialAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(adsControllerObject, args))
-        controller->ShowInterstitialAd();
+    CallController(adsControllerObject, args, &Orv_AdsGroupController::ShowInterstitialAd);
     co_return;
 }
 
 Task InstructionShowRewardedAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(adsControllerObject, args))
-        controller->ShowRewardedAd();
+    CallController(adsControllerObject, args, &Orv_AdsGroupController::ShowRewardedAd);
     co_return;
 }
 
 Task InstructionShowRewardedInterstitialAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
-        controller->ShowRewardedInterstitialAd();
+    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowRewardedInterstitialAd);
     co_return;
 }
 
 Task InstructionShowAppOpenAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
-        controller->ShowAppOpenAd();
+    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowAppOpenAd);
     co_return;
 }
 
 Task InstructionShowNativeAd::Run(ScriptArgs args)
 {
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
-        controller->ShowNativeAd();
+    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowNativeAd);
     co_return;
 }
 
