@@ -69,6 +69,8 @@ std::string HelpText()
            "                advances with unscaled time, so runs stay deterministic\n"
            "  --real-clock  read the machine's clock instead: the level's date and time then differ\n"
            "                from run to run\n"
+           "  --open-urls   open the URLs the game asks for (a store page, a web page) with xdg-open;\n"
+           "                by default they are only traced (UrlOpen)\n"
            "  --prefs FILE  keep the prefs store in FILE between runs (it is read at the start and\n"
            "                saved at the end); by default each run has a fresh store that is deleted\n"
            "                afterwards\n"
@@ -222,6 +224,10 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
         else if (a == "--real-clock")
         {
             run.realClock = true;
+        }
+        else if (a == "--open-urls")
+        {
+            run.openUrls = true;
         }
         else if (a == "--prefs")
         {

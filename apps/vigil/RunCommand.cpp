@@ -8,6 +8,8 @@
 #include "apps/vigil/TimelinePrinter.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/app/PrefsStore.h"
+#include "platform/device/UrlOpenerHost.h"
+#include "platform/device/XdgUrlOpener.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
@@ -226,6 +228,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         runtime->Service<WallClock>().UseRealClock();
     else
         runtime->Service<WallClock>().UseSimulatedClock(options.wallClock);
+    if (options.openUrls) runtime->Service<UrlOpenerHost>().Install(std::make_unique<XdgUrlOpener>(*runtime));
     runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->Path() / "prefs.txt"
                                                               : std::filesystem::path(options.prefsPath),
                                                runtime->GetLog());

@@ -2,7 +2,9 @@
 
 #include "platform/app/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace vigil
@@ -29,6 +31,44 @@ std::filesystem::path Application::DefaultDataFolder(const EnvLookup& getEnv)
     if (std::string home = value("HOME"); !home.empty())
         return std::filesystem::path(home) / ".local" / "share" / "vigil";
     return std::filesystem::path(".") / "vigil-data";
+}
+
+std::optional<std::filesystem::path> Application::ResolveInsideDataFolder(std::string_view relative) const
+{
+    if (m_DataFolder.empty() || relative.empty() || relative.front() == '/' ||
+        relative.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (relative.back() == '/') relative.remove_suffix(1); // a folder
+    std::filesystem::path joined = m_DataFolder;
+    bool named = false;
+    for (std::size_t start = 0; start <= relative.size();)
+    {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view part = relative.substr(start, end - start);
+        if (part.empty() || part == "..") return std::nullopt;
+        if (part != ".")
+        {
+            joined /= std::string(part);
+            named = true;
+        }
+        start = end + 1;
+    }
+    if (!named) return std::nullopt;
+    // A link inside may point anywhere: what it resolves to must still be under the folder.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(m_DataFolder, ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(joined, ec);
+    if (ec) return std::nullopt;
+    auto f = folder.begin();
+    auto r = resolved.begin();
+    for (; f != folder.end(); ++f, ++r)
+    {
+        if (f->empty() && std::next(f) == folder.end()) break; // the folder's own trailing "/"
+        if (r == resolved.end() || *f != *r) return std::nullopt;
+    }
+    if (r == resolved.end()) return std::nullopt; // the folder itself
+    return joined;
 }
 
 bool Application::EnsureDataFolder(Log& log) const

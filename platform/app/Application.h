@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vigil
 {
@@ -41,6 +43,13 @@ public:
     // Creates the data folder (and its parents) if missing. Whoever writes into the folder calls this
     // first; a failure is logged as one error line and returns false.
     bool EnsureDataFolder(Log& log) const;
+
+    // The file or folder a designer names by `relative` ("shots/level1.png", "exports/") inside the
+    // data folder: the folder joined with it, or none when it could lead anywhere else. Refused: an
+    // empty or absolute path, a NUL byte, a ".." or an empty component (a single trailing "/" is
+    // allowed; "." components are dropped), and a path that resolves outside the folder through a
+    // symbolic link already there. Nothing is created.
+    std::optional<std::filesystem::path> ResolveInsideDataFolder(std::string_view relative) const;
 
     // VIGIL_DATA_DIR if set, else $XDG_DATA_HOME/vigil, else $HOME/.local/share/vigil, else ./vigil-data.
     // Empty values count as unset, and a relative XDG_DATA_HOME is ignored (the XDG rule).

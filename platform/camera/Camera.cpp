@@ -46,12 +46,15 @@ Camera* FindMainIn(const std::vector<SceneObject*>& objects)
 
 Camera* Camera::Main(Runtime& runtime) { return FindMainIn(runtime.GetScene().GetRoots()); }
 
-Vec2 Camera::GetPixelSize() const { return GetRuntime().Service<Screen>().GetSize(); }
+Vec2 Camera::GetPixelSize() const
+{
+    return m_TargetTexture != nullptr ? m_TargetSize : GetRuntime().Service<Screen>().GetSize();
+}
 
 float Camera::GetAspect() const
 {
     const Vec2 size = GetPixelSize();
-    return size.x / size.y; // the Screen keeps both sides at least 1
+    return size.x / size.y; // the Screen and a texture keep both sides at least 1
 }
 
 Vec2 Camera::HalfExtent() const

@@ -9,6 +9,11 @@
 // A point closer to the camera's plane than MIN_DEPTH (including the camera's own position) is
 // projected as if it lay MIN_DEPTH in front, so no projection divides by zero. Points behind the
 // camera project mirrored through its position, with a negative depth.
+//
+// A camera with a target texture (SetTargetTexture) takes its pixel size, and so its aspect, from the
+// texture instead of the Screen, and Render() paints its view into it. Those two and Render() are
+// defined in platform/render (CameraTarget.cpp), where the picture is made; call them with
+// vigil_platform_render linked. The texture must outlive its use as a target.
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/Ray.h"
@@ -17,6 +22,7 @@
 namespace vigil
 {
 
+class RenderTexture;
 class Runtime;
 
 class Camera : public Component
@@ -44,7 +50,14 @@ public:
     // order, each depth first); null when there is none.
     static Camera* Main(Runtime& runtime);
 
-    // The Screen's size in pixels, and its width over its height.
+    // Where Render() paints; null (the default) for none.
+    void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture; }
+    // Paints the camera's 3D view into its target texture now (the UI is not painted: it is laid
+    // out on the Screen, not on the texture). Without a target it logs a warning and paints nothing.
+    void Render();
+
+    // The target texture's size in pixels, else the Screen's; and its width over its height.
     Vec2 GetPixelSize() const;
     float GetAspect() const;
 
@@ -60,6 +73,9 @@ public:
     Ray ViewportPointToRay(Vec2 point) const;
 
 private:
+    RenderTexture* m_TargetTexture = nullptr;
+    Vec2 m_TargetSize; // the target's, which keeps its size for life
+
     // Half the view's height and width at depth 1.
     Vec2 HalfExtent() const;
     Vec3 ViewportToLocal(Vec3 point) const;

@@ -2,6 +2,7 @@
 
 #include "platform/ads/AdsSdkHost.h"
 #include "platform/level/LevelAds.h"
+#include "platform/level/LevelDevice.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/render/MaterialSource.h"
@@ -13,7 +14,7 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk", "device"};
 
 namespace
 {
@@ -191,6 +192,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
         if (!ReadAdsSdkSettings(state, *it, settings)) return false;
         assets.adsSdk = std::move(settings);
     }
+    if (const auto it = root.find("device"); it != root.end())
+    {
+        LevelDevice device;
+        if (!ReadLevelDevice(state, *it, device)) return false;
+        assets.device = std::move(device);
+    }
     return true;
 }
 
@@ -213,6 +220,7 @@ void CommitLevelAssets(LevelAssets& assets)
     }
     // Settings only: the SDK itself is made when the game first asks for it.
     if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
+    if (assets.device) CommitLevelDevice(runtime, *assets.device);
 }
 
 } // namespace vigil

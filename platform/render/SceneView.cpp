@@ -1,7 +1,6 @@
 #include "platform/render/SceneView.h"
 
 #include "platform/camera/Camera.h"
-#include "platform/camera/Screen.h"
 #include "platform/light/LightSource.h"
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Physics.h"
@@ -162,9 +161,10 @@ Rgba DefaultSurfaceColor(ColliderShape shape)
 SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image,
                                unsigned maxThreads)
 {
-    const Screen& screen = runtime.Service<Screen>();
-    const int width = screen.GetWidth();
-    const int height = screen.GetHeight();
+    // The Screen's size, or the camera's target texture's.
+    const Vec2 size = camera.GetPixelSize();
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
     image.Resize(width, height);
 
     SceneViewStats stats;

@@ -54,7 +54,7 @@ inline constexpr unsigned MAX_RENDER_THREADS = 8;
 // World units: how far short of the surface a shadow ray stops.
 inline constexpr float SHADOW_OFFSET = 0.01f;
 
-// Resizes `image` to the Screen and paints every pixel. `ambient` is the light every surface gets
+// Resizes `image` to the camera's pixel size (the Screen's, or its target texture's) and paints every pixel. `ambient` is the light every surface gets
 // (0 to 1 is the usual range; negative counts as 0).
 // Casts on at most `maxThreads` threads (1: on the calling thread alone).
 SceneViewStats RenderSceneView(Runtime& runtime, const Camera& camera, float ambient, ScreenImage& image,

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vigil
@@ -120,6 +122,61 @@ TEST(Application, HasTheFocusUntilToldAndReportsOnlyChanges)
     app.SetFocus(false);
     app.SetFocus(true);
     EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+}
+
+} // namespace
+} // namespace vigil
+
+namespace vigil
+{
+namespace
+{
+
+TEST(Application, ANamedPathResolvesInsideTheDataFolderOrNotAtAll)
+{
+    const test::TempFolder temp;
+    const std::filesystem::path data = temp / "data";
+    std::filesystem::create_directories(data / "shots");
+    std::filesystem::create_directories(temp / "elsewhere");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", data / "out");      // leads outside
+    std::filesystem::create_directory_symlink(data / "shots", data / "latest");     // stays inside
+    Application app;
+    app.SetDataFolder(data);
+
+    struct Case
+    {
+        std::string relative;
+        std::optional<std::filesystem::path> expected; // under the data folder
+    };
+    const std::vector<Case> cases = {
+        {"shot.png", "shot.png"},
+        {"shots/level1.png", "shots/level1.png"},
+        {"new/deeper/file.txt", "new/deeper/file.txt"}, // need not exist yet
+        {"exports/", "exports"},
+        {"./shots/a.png", "shots/a.png"},
+        {"latest/a.png", "latest/a.png"},
+        {"", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"..", std::nullopt},
+        {"../data/shot.png", std::nullopt},
+        {"shots/../../x", std::nullopt},
+        {"shots/..", std::nullopt},
+        {"shots//a.png", std::nullopt},
+        {"/", std::nullopt},
+        {".", std::nullopt},
+        {"./", std::nullopt},
+        {std::string("shot\0.png", 9), std::nullopt},
+        {"out/stolen.png", std::nullopt},
+        {"out", std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("\"" + c.relative + "\"");
+        const std::optional<std::filesystem::path> resolved = app.ResolveInsideDataFolder(c.relative);
+        EXPECT_EQ(resolved, c.expected ? std::optional(data / *c.expected) : std::nullopt);
+    }
+    app.SetDataFolder({});
+    EXPECT_FALSE(app.ResolveInsideDataFolder("shot.png"));
 }
 
 } // namespace
