@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/ads/AdsTypes.h"
+#include "game/services/ServiceTypes.h"
 #include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
 #include "game/nodes/FlowNodes.h"
@@ -162,6 +163,7 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterFlowAndWorldNodes(registry);
     RegisterMovementNodes(registry);
     RegisterAdsTypes(registry);
+    RegisterServiceTypes(registry);
 }
 
 } // namespace vigil::game
