@@ -24,6 +24,7 @@ struct RunOptions
     bool realClock = false;          // the machine's clock instead of the simulated one
     std::string prefsPath;           // empty: a fresh store for this run only
     std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
+    std::string microphone = "timeline"; // what the microphone hears: timeline | wav:FILE | alsa[:DEVICE]
 };
 
 enum class Command

@@ -2,6 +2,8 @@
 
 #include "platform/ads/AdsSdkHost.h"
 #include "platform/level/LevelAds.h"
+#include "platform/level/LevelMicrophone.h"
+#include "platform/audio/capture/Microphone.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/render/MaterialSource.h"
@@ -13,7 +15,8 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk",
+                                                   "microphone"};
 
 namespace
 {
@@ -191,6 +194,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
         if (!ReadAdsSdkSettings(state, *it, settings)) return false;
         assets.adsSdk = std::move(settings);
     }
+    if (const auto it = root.find("microphone"); it != root.end())
+    {
+        MicrophoneScript script;
+        if (!ReadMicrophoneScript(state, *it, script)) return false;
+        assets.microphone = std::move(script);
+    }
     return true;
 }
 
@@ -213,6 +222,7 @@ void CommitLevelAssets(LevelAssets& assets)
     }
     // Settings only: the SDK itself is made when the game first asks for it.
     if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
+    if (assets.microphone) runtime.Service<Microphone>().Configure(std::move(*assets.microphone));
 }
 
 } // namespace vigil

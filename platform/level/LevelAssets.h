@@ -7,6 +7,7 @@
 //   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
 //   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}},
 //   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}}
+//   "microphone": {"devices": ["Headset Mic"], "segments": [{"t": 0, "kind": "silence"}]}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
@@ -15,6 +16,7 @@
 // name one another in any order, but not objects: they are read before any.
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/capture/TimelineCapture.h"
 #include "platform/level/ReadContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scripting/QuestJournal.h"
@@ -42,6 +44,7 @@ struct LevelAssets
     std::optional<MaterialRef> sky;
     std::optional<float> ambientIntensity;
     std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
+    std::optional<MicrophoneScript> microphone;  // the file's "microphone" (LevelMicrophone.h)
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;

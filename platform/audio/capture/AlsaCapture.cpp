@@ -128,7 +128,7 @@ public:
 private:
     AlsaCapture::Opened m_Opened;
     std::vector<unsigned char> m_Buffer;
-    bool m_Failed = false; // a device gone for good: it records silence... nothing more
+    bool m_Failed = false; // a device gone for good: nothing more is read
 };
 
 } // namespace
