@@ -18,7 +18,9 @@ Microphone::Microphone(Runtime& runtime) : m_Runtime(runtime)
 Microphone::~Microphone()
 {
     m_Runtime.EventAfterFrame.Remove(m_Frame);
-    // The streams before the backend that made them.
+    // The streams before the backend that made them; the clips may outlive both.
+    for (Recording& r : m_Recordings)
+        r.clip->SetRecordingPosition(-1);
     m_Recordings.clear();
 }
 
