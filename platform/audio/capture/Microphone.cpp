@@ -77,17 +77,10 @@ std::vector<std::string> Microphone::Devices() const
     return m_Backend->Devices();
 }
 
-std::string Microphone::Resolve(const std::string& device) const
-{
-    if (!device.empty())
-        return device;
-    const std::vector<std::string> devices = Devices();
-    return devices.empty() ? std::string() : devices.front();
-}
-
 Microphone::Recording* Microphone::Find(const std::string& device)
 {
-    const std::string name = Resolve(device);
+    // The default device as the last Start found it: listing a machine's devices every frame costs.
+    const std::string& name = device.empty() ? m_DefaultDevice : device;
     for (Recording& r : m_Recordings)
         if (r.device == name)
             return &r;
@@ -114,6 +107,7 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& device, bool loo
     const std::vector<std::string> devices = backend.Devices();
     if (devices.empty())
         return refuse("there is no capture device (" + backend.Name() + ")");
+    m_DefaultDevice = devices.front();
     const std::string name = device.empty() ? devices.front() : device;
     if (std::find(devices.begin(), devices.end(), name) == devices.end())
     {

@@ -82,7 +82,6 @@ private:
 
     Recording* Find(const std::string& device);
     const Recording* Find(const std::string& device) const;
-    std::string Resolve(const std::string& device) const; // "" becomes the default device
     void Stop(std::size_t index);
     void Capture();
 
@@ -91,6 +90,7 @@ private:
     std::unique_ptr<CaptureBackend> m_Backend;
     TimelineCapture* m_Timeline = nullptr; // m_Backend when it is the scripted one
     std::vector<Recording> m_Recordings;
+    std::string m_DefaultDevice; // the first device when Start last looked; a recording's name
     std::vector<float> m_Chunk;
     EventConnection m_Frame = 0;
 };
