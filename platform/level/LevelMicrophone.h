@@ -1,5 +1,5 @@
 #pragma once
-// The level's part in the headless microphone (platform/audio/capture/TimelineCapture.h):
+// What a level file says of the headless microphone (platform/audio/capture/TimelineCapture.h):
 //
 //   "microphone": {"devices": ["Headset Mic"],
 //                  "segments": [{"t": 0, "kind": "silence"},
