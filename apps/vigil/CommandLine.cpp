@@ -77,6 +77,10 @@ std::string HelpText()
            "  --data DIR    use DIR as the application's data folder, where the level's graphs write\n"
            "                their files (the collected objects, screenshots); by default each run has\n"
            "                a fresh folder that is deleted afterwards\n"
+           "  --microphone MODE\n"
+           "                what the microphone hears: \"timeline\" (default) the level's \"microphone\"\n"
+           "                section and timeline; \"wav:FILE\" the sound file FILE, over and over;\n"
+           "                \"alsa\" or \"alsa:DEVICE\" the machine's capture devices (or that one)\n"
            "  --help        show this text\n"
            "\n"
            "The trace, the picture and the screen are written to a temporary file beside each\n"
@@ -252,6 +256,20 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
                 return std::nullopt;
             }
             run.dataPath = *v;
+        }
+        else if (a == "--microphone")
+        {
+            const std::string* v = value("--microphone");
+            if (v == nullptr)
+                return std::nullopt;
+            const bool known = *v == "timeline" || *v == "alsa" || (v->starts_with("alsa:") && v->size() > 5) ||
+                               (v->starts_with("wav:") && v->size() > 4);
+            if (!known)
+            {
+                *error = "--microphone expects timeline, wav:FILE, alsa or alsa:DEVICE, got '" + *v + "'";
+                return std::nullopt;
+            }
+            run.microphone = *v;
         }
         else if (a == "--quiet")
         {

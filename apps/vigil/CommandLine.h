@@ -25,6 +25,7 @@ struct RunOptions
     bool openUrls = false;           // hand the URLs the game opens to xdg-open instead of only tracing them
     std::string prefsPath;           // empty: a fresh store for this run only
     std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
+    std::string microphone = "timeline"; // what the microphone hears: timeline | wav:FILE | alsa[:DEVICE]
 };
 
 enum class Command

@@ -10,6 +10,9 @@
 #include "platform/app/PrefsStore.h"
 #include "platform/device/UrlOpenerHost.h"
 #include "platform/device/XdgUrlOpener.h"
+#include "platform/audio/capture/AlsaCapture.h"
+#include "platform/audio/capture/Microphone.h"
+#include "platform/audio/capture/WavCapture.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
@@ -145,6 +148,19 @@ const TraceEntry& WithDataFolderShown(const TraceEntry& entry, const std::string
     return scratch;
 }
 
+// The microphone --microphone asks for; null for the level's own (the default), or on failure with
+// the reason in `error`.
+std::unique_ptr<CaptureBackend> MicrophoneBackend(const std::string& mode, std::string& error)
+{
+    if (mode.starts_with("wav:"))
+        return WavCapture::Load(mode.substr(4), error);
+    if (mode == "alsa")
+        return std::make_unique<AlsaCapture>();
+    if (mode.starts_with("alsa:"))
+        return std::make_unique<AlsaCapture>(mode.substr(5));
+    return nullptr;
+}
+
 } // namespace
 
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
@@ -239,6 +255,16 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         dataFolder.pop_back();
 
     std::string error;
+    if (options.microphone != "timeline")
+    {
+        std::unique_ptr<CaptureBackend> backend = MicrophoneBackend(options.microphone, error);
+        if (!backend)
+        {
+            err << "vigil: --microphone " << options.microphone << ": " << error << '\n';
+            return 2;
+        }
+        runtime->Service<Microphone>().Install(std::move(backend));
+    }
     if (!LoadLevel(*runtime, options.level, registry, &error))
     {
         err << "vigil: " << error << '\n';

@@ -3,6 +3,8 @@
 #include "platform/ads/AdsSdkHost.h"
 #include "platform/level/LevelAds.h"
 #include "platform/level/LevelDevice.h"
+#include "platform/level/LevelMicrophone.h"
+#include "platform/audio/capture/Microphone.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
 #include "platform/render/MaterialSource.h"
@@ -14,7 +16,8 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk", "device"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk",
+                                                   "device", "microphone"};
 
 namespace
 {
@@ -198,6 +201,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
         if (!ReadLevelDevice(state, *it, device)) return false;
         assets.device = std::move(device);
     }
+    if (const auto it = root.find("microphone"); it != root.end())
+    {
+        MicrophoneScript script;
+        if (!ReadMicrophoneScript(state, *it, script)) return false;
+        assets.microphone = std::move(script);
+    }
     return true;
 }
 
@@ -221,6 +230,7 @@ void CommitLevelAssets(LevelAssets& assets)
     // Settings only: the SDK itself is made when the game first asks for it.
     if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
     if (assets.device) CommitLevelDevice(runtime, *assets.device);
+    if (assets.microphone) runtime.Service<Microphone>().Configure(std::move(*assets.microphone));
 }
 
 } // namespace vigil

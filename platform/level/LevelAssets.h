@@ -7,7 +7,8 @@
 //   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
 //   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}},
 //   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}},
-//   "device": {"model": "Pixel 7", "reachability": "none"}
+//   "device": {"model": "Pixel 7", "reachability": "none"},
+//   "microphone": {"devices": ["Headset Mic"], "segments": [{"t": 0, "kind": "silence"}]}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
@@ -17,6 +18,7 @@
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/level/LevelDevice.h"
+#include "platform/audio/capture/TimelineCapture.h"
 #include "platform/level/ReadContext.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scripting/QuestJournal.h"
@@ -45,6 +47,7 @@ struct LevelAssets
     std::optional<float> ambientIntensity;
     std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
     std::optional<LevelDevice> device;          // what the file's "device" sets (LevelDevice.h)
+    std::optional<MicrophoneScript> microphone;  // the file's "microphone" (LevelMicrophone.h)
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;

@@ -5,6 +5,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/level/LevelAds.h"
 #include "platform/level/LevelDevice.h"
+#include "platform/level/LevelMicrophone.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
@@ -479,6 +480,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterAssetTypes(registry);
     RegisterAdsTimelineActions(registry);
     RegisterDeviceTimelineActions(registry);
+    RegisterMicrophoneTimelineActions(registry);
 }
 
 } // namespace vigil
