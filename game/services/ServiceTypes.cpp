@@ -2,6 +2,7 @@
 
 #include "game/services/ConnectivityNodes.h"
 #include "game/services/DeviceNodes.h"
+#include "game/services/MicrophoneNodes.h"
 #include "platform/level/TypeRegistry.h"
 
 namespace vigil::game
@@ -34,12 +35,20 @@ void RegisterDevice(TypeRegistry& r)
     r.Kind<InstructionNode, InstructionApplyQualityLevel>("InstructionApplyQualityLevel");
 }
 
+void RegisterMicrophone(TypeRegistry& r)
+{
+    r.Component<MicrophoneNoiseHelper>("MicrophoneNoiseHelper");
+    r.Kind<EventNode, Microphone_Noise_Control>("Microphone_Noise_Control");
+    r.Kind<ConditionNode, ConditionMicrophoneTrigger>("ConditionMicrophoneTrigger");
+}
+
 } // namespace
 
 void RegisterServiceTypes(TypeRegistry& registry)
 {
     RegisterConnectivity(registry);
     RegisterDevice(registry);
+    RegisterMicrophone(registry);
 }
 
 } // namespace vigil::game
