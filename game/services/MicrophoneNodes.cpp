@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/capture/Microphone.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -38,9 +39,16 @@ void MicrophoneNoiseHelper::OnUpdate()
     const float decibels = 20.0f * std::log10(level);
     m_LastDecibels = decibels;
     Log& log = GetRuntime().GetLog();
+    const auto trace = [this, decibels](bool above) {
+        if (Trace* t = Tracing(GetRuntime()))
+            t->Record(&GetObject(), "EventMicrophoneLevel",
+                      {{"decibels", static_cast<double>(decibels)}, {"threshold", static_cast<double>(detectionThresholdDb)},
+                       {"above", above}});
+    };
     if (decibels > detectionThresholdDb && !isTriggered)
     {
         isTriggered = true;
+        trace(true);
         log.Info("Ses eşiği aşıldı. Tetikleyici çalıştırılıyor...");
         if (ScriptTrigger* trigger = triggerInstance.Get())
         {
@@ -51,6 +59,7 @@ void MicrophoneNoiseHelper::OnUpdate()
     else if (decibels <= detectionThresholdDb && isTriggered)
     {
         isTriggered = false;
+        trace(false);
         log.Info("Ses seviyesi normale döndü. Tetikleyici sıfırlandı.");
     }
 }
