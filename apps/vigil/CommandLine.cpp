@@ -69,6 +69,11 @@ std::string HelpText()
            "                advances with unscaled time, so runs stay deterministic\n"
            "  --real-clock  read the machine's clock instead: the level's date and time then differ\n"
            "                from run to run\n"
+           "  --real-network\n"
+           "                send the level's HTTP requests over the network (libcurl: http and https\n"
+           "                only, TLS verified) instead of answering them from the level's \"http\"\n"
+           "                section; off by default, so that runs are the same every time and touch\n"
+           "                no network\n"
            "  --prefs FILE  keep the prefs store in FILE between runs (it is read at the start and\n"
            "                saved at the end); by default each run has a fresh store that is deleted\n"
            "                afterwards\n"
@@ -222,6 +227,10 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
         else if (a == "--real-clock")
         {
             run.realClock = true;
+        }
+        else if (a == "--real-network")
+        {
+            run.realNetwork = true;
         }
         else if (a == "--prefs")
         {

@@ -22,6 +22,7 @@ struct RunOptions
     double at = -1.0; // game time of the picture's map and of the screen, seconds; negative: the end of the run
     std::optional<double> wallClock; // start of the simulated wall clock, epoch seconds; none: the level's or the default
     bool realClock = false;          // the machine's clock instead of the simulated one
+    bool realNetwork = false;        // HTTP requests through libcurl instead of the level's scripted answers
     std::string prefsPath;           // empty: a fresh store for this run only
     std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
 };

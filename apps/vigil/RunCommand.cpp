@@ -9,6 +9,8 @@
 #include "platform/level/LevelLoader.h"
 #include "platform/app/PrefsStore.h"
 #include "platform/level/TypeRegistry.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpService.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
@@ -226,6 +228,9 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         runtime->Service<WallClock>().UseRealClock();
     else
         runtime->Service<WallClock>().UseSimulatedClock(options.wallClock);
+    // The same way: the level's scripted answers unless the real network is asked for.
+    if (options.realNetwork)
+        runtime->Service<HttpService>().Install(std::make_unique<CurlHttpClient>(*runtime));
     runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->Path() / "prefs.txt"
                                                               : std::filesystem::path(options.prefsPath),
                                                runtime->GetLog());

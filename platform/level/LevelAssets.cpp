@@ -2,8 +2,10 @@
 
 #include "platform/ads/AdsSdkHost.h"
 #include "platform/level/LevelAds.h"
+#include "platform/level/LevelHttp.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
+#include "platform/net/HttpService.h"
 #include "platform/render/MaterialSource.h"
 #include "platform/runtime/Runtime.h"
 
@@ -13,7 +15,7 @@
 namespace vigil
 {
 
-const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk"};
+const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk", "http"};
 
 namespace
 {
@@ -191,6 +193,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
         if (!ReadAdsSdkSettings(state, *it, settings)) return false;
         assets.adsSdk = std::move(settings);
     }
+    if (const auto it = root.find("http"); it != root.end())
+    {
+        ScriptedHttpSettings settings;
+        if (!ReadHttpSettings(state, *it, settings)) return false;
+        assets.http = std::move(settings);
+    }
     return true;
 }
 
@@ -213,6 +221,8 @@ void CommitLevelAssets(LevelAssets& assets)
     }
     // Settings only: the SDK itself is made when the game first asks for it.
     if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
+    // Answers only: the client itself is made when the game first makes a request.
+    if (assets.http) runtime.Service<HttpService>().Configure(std::move(*assets.http));
 }
 
 } // namespace vigil

@@ -6,16 +6,19 @@
 //   "quests": [{"name": "Find the key", "tasks": ["open-door", "take-key"]}],
 //   "renderSettings": {"skyMaterial": "dusk", "ambientIntensity": 1},
 //   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}},
-//   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}}
+//   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}},
+//   "http": {"responses": [{"url": "https://example.test/version.txt", "status": 200, "body": "1.2.0\n"}]}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
-// runtime's AudioClips, Materials, Quests, RenderSettings, SettingsAssets and AdsSdkHost (the
-// simulated ads SDK's settings, see LevelAds.h) only when the whole level loads. Settings assets may
-// name one another in any order, but not objects: they are read before any.
+// runtime's AudioClips, Materials, Quests, RenderSettings, SettingsAssets, AdsSdkHost (the
+// simulated ads SDK's settings, see LevelAds.h) and HttpService (the scripted answers, see
+// LevelHttp.h) only when the whole level loads. Settings assets may name one another in any order,
+// but not objects: they are read before any.
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/level/ReadContext.h"
+#include "platform/net/ScriptedHttpClient.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scripting/QuestJournal.h"
 #include "platform/scripting/SettingsAsset.h"
@@ -42,6 +45,7 @@ struct LevelAssets
     std::optional<MaterialRef> sky;
     std::optional<float> ambientIntensity;
     std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
+    std::optional<ScriptedHttpSettings> http;   // the file's "http" answers
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;
@@ -60,7 +64,8 @@ extern const std::vector<std::string> LEVEL_ASSET_KEYS;
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
 // The "settings" section (LevelSettings.cpp).
 bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& assets);
-// Hands the assets to the runtime's services, sets the sky and configures the simulated ads SDK.
+// Hands the assets to the runtime's services, sets the sky, configures the simulated ads SDK and
+// the scripted HTTP answers.
 void CommitLevelAssets(LevelAssets& assets);
 
 // Readers of AudioClipRef, MaterialRef and QuestRef settings, the material sources, QuestMatch,

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/level/LevelAds.h"
+#include "platform/level/LevelHttp.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
@@ -477,6 +478,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterPlatformTimelineActions(registry);
     RegisterAssetTypes(registry);
     RegisterAdsTimelineActions(registry);
+    RegisterHttpTimelineActions(registry);
 }
 
 } // namespace vigil
