@@ -71,6 +71,11 @@ std::string HelpText()
            "                from run to run\n"
            "  --open-urls   open the URLs the game asks for (a store page, a web page) with xdg-open;\n"
            "                by default they are only traced (UrlOpen)\n"
+           "  --real-network\n"
+           "                send the level's HTTP requests over the network (libcurl: http and https\n"
+           "                only, TLS verified) instead of answering them from the level's \"http\"\n"
+           "                section; off by default, so that runs are the same every time and touch\n"
+           "                no network\n"
            "  --prefs FILE  keep the prefs store in FILE between runs (it is read at the start and\n"
            "                saved at the end); by default each run has a fresh store that is deleted\n"
            "                afterwards\n"
@@ -232,6 +237,10 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
         else if (a == "--open-urls")
         {
             run.openUrls = true;
+        }
+        else if (a == "--real-network")
+        {
+            run.realNetwork = true;
         }
         else if (a == "--prefs")
         {

@@ -23,6 +23,7 @@ struct RunOptions
     std::optional<double> wallClock; // start of the simulated wall clock, epoch seconds; none: the level's or the default
     bool realClock = false;          // the machine's clock instead of the simulated one
     bool openUrls = false;           // hand the URLs the game opens to xdg-open instead of only tracing them
+    bool realNetwork = false;        // HTTP requests through libcurl instead of the level's scripted answers
     std::string prefsPath;           // empty: a fresh store for this run only
     std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
     std::string microphone = "timeline"; // what the microphone hears: timeline | wav:FILE | alsa[:DEVICE]

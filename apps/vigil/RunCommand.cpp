@@ -14,6 +14,8 @@
 #include "platform/audio/capture/Microphone.h"
 #include "platform/audio/capture/WavCapture.h"
 #include "platform/level/TypeRegistry.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpService.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
@@ -245,6 +247,9 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     else
         runtime->Service<WallClock>().UseSimulatedClock(options.wallClock);
     if (options.openUrls) runtime->Service<UrlOpenerHost>().Install(std::make_unique<XdgUrlOpener>(*runtime));
+    // The same way: the level's scripted answers unless the real network is asked for.
+    if (options.realNetwork)
+        runtime->Service<HttpService>().Install(std::make_unique<CurlHttpClient>(*runtime));
     runtime->GetServices().Emplace<PrefsStore>(temporaryPrefs ? temporaryPrefs->Path() / "prefs.txt"
                                                               : std::filesystem::path(options.prefsPath),
                                                runtime->GetLog());

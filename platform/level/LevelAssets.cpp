@@ -5,8 +5,10 @@
 #include "platform/level/LevelDevice.h"
 #include "platform/level/LevelMicrophone.h"
 #include "platform/audio/capture/Microphone.h"
+#include "platform/level/LevelHttp.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
+#include "platform/net/HttpService.h"
 #include "platform/render/MaterialSource.h"
 #include "platform/runtime/Runtime.h"
 
@@ -17,7 +19,7 @@ namespace vigil
 {
 
 const std::vector<std::string> LEVEL_ASSET_KEYS = {"audioClips", "materials", "quests", "renderSettings", "settings", "adsSdk",
-                                                   "device", "microphone"};
+                                                   "device", "microphone", "http"};
 
 namespace
 {
@@ -207,6 +209,12 @@ bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& asset
         if (!ReadMicrophoneScript(state, *it, script)) return false;
         assets.microphone = std::move(script);
     }
+    if (const auto it = root.find("http"); it != root.end())
+    {
+        ScriptedHttpSettings settings;
+        if (!ReadHttpSettings(state, *it, settings)) return false;
+        assets.http = std::move(settings);
+    }
     return true;
 }
 
@@ -231,6 +239,8 @@ void CommitLevelAssets(LevelAssets& assets)
     if (assets.adsSdk) runtime.Service<AdsSdkHost>().Configure(std::move(*assets.adsSdk));
     if (assets.device) CommitLevelDevice(runtime, *assets.device);
     if (assets.microphone) runtime.Service<Microphone>().Configure(std::move(*assets.microphone));
+    // Answers only: the client itself is made when the game first makes a request.
+    if (assets.http) runtime.Service<HttpService>().Configure(std::move(*assets.http));
 }
 
 } // namespace vigil

@@ -8,18 +8,21 @@
 //   "settings": {"AdsBanner": {"type": "BannerSettings", "m_Group": "AdsGroup"}, "AdsGroup": {...}},
 //   "adsSdk": {"fillRate": 0.8, "outcomes": {"rewarded": ["loaded", "noFill"]}},
 //   "device": {"model": "Pixel 7", "reachability": "none"},
-//   "microphone": {"devices": ["Headset Mic"], "segments": [{"t": 0, "kind": "silence"}]}
+//   "microphone": {"devices": ["Headset Mic"], "segments": [{"t": 0, "kind": "silence"}]},
+//   "http": {"responses": [{"url": "https://example.test/version.txt", "status": 200, "body": "1.2.0\n"}]}
 //
 // They are read first, so that the objects' settings can name them (a reference looks among the
 // file's own, then among those the runtime already holds from an earlier level). They reach the
-// runtime's AudioClips, Materials, Quests, RenderSettings, SettingsAssets and AdsSdkHost (the
-// simulated ads SDK's settings, see LevelAds.h) only when the whole level loads. Settings assets may
-// name one another in any order, but not objects: they are read before any.
+// runtime's AudioClips, Materials, Quests, RenderSettings, SettingsAssets, AdsSdkHost (the
+// simulated ads SDK's settings, see LevelAds.h) and HttpService (the scripted answers, see
+// LevelHttp.h) only when the whole level loads. Settings assets may name one another in any order,
+// but not objects: they are read before any.
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/level/LevelDevice.h"
 #include "platform/audio/capture/TimelineCapture.h"
 #include "platform/level/ReadContext.h"
+#include "platform/net/ScriptedHttpClient.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scripting/QuestJournal.h"
 #include "platform/scripting/SettingsAsset.h"
@@ -48,6 +51,7 @@ struct LevelAssets
     std::optional<SimulatedAdsSettings> adsSdk; // the defaults with what the file's "adsSdk" sets
     std::optional<LevelDevice> device;          // what the file's "device" sets (LevelDevice.h)
     std::optional<MicrophoneScript> microphone;  // the file's "microphone" (LevelMicrophone.h)
+    std::optional<ScriptedHttpSettings> http;   // the file's "http" answers
 
     AudioClips::Handle FindClip(std::string_view name) const;
     Materials::Handle FindMaterial(std::string_view name) const;
@@ -66,7 +70,8 @@ extern const std::vector<std::string> LEVEL_ASSET_KEYS;
 bool ReadLevelAssets(ReadState& state, const LevelJson& root, LevelAssets& assets);
 // The "settings" section (LevelSettings.cpp).
 bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& assets);
-// Hands the assets to the runtime's services, sets the sky and configures the simulated ads SDK.
+// Hands the assets to the runtime's services, sets the sky, configures the simulated ads SDK and
+// the scripted HTTP answers.
 void CommitLevelAssets(LevelAssets& assets);
 
 // Readers of AudioClipRef, MaterialRef and QuestRef settings, the material sources, QuestMatch,

@@ -6,6 +6,7 @@
 #include "platform/level/LevelAds.h"
 #include "platform/level/LevelDevice.h"
 #include "platform/level/LevelMicrophone.h"
+#include "platform/level/LevelHttp.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
@@ -481,6 +482,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterAdsTimelineActions(registry);
     RegisterDeviceTimelineActions(registry);
     RegisterMicrophoneTimelineActions(registry);
+    RegisterHttpTimelineActions(registry);
 }
 
 } // namespace vigil

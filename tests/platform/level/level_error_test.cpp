@@ -49,7 +49,7 @@ std::vector<BrokenLevel> Cases()
         {"unknown top-level key, close", R"({"objetcs": []})",
          "bad.json: /objetcs: unknown key \"objetcs\", did you mean \"objects\"?"},
         {"unknown top-level key", R"({"lights": []})",
-         "bad.json: /lights: unknown key \"lights\" (known keys: objects, globals, navigation, screen, wallClock, timeline, audioClips, materials, ... (14 in all))"},
+         "bad.json: /lights: unknown key \"lights\" (known keys: objects, globals, navigation, screen, wallClock, timeline, audioClips, materials, ... (15 in all))"},
         {"duplicate key", R"({"objects": [{"name": "A"}, {"name": "B", "tag": "x", "name": "C"}]})",
          "bad.json: /objects/1: the key \"name\" appears twice"},
         {"objects not an array", R"({"objects": {"name": "A"}})",
