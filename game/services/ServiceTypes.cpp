@@ -3,6 +3,7 @@
 #include "game/services/ConnectivityNodes.h"
 #include "game/services/DeviceNodes.h"
 #include "game/services/MicrophoneNodes.h"
+#include "game/services/VersionChecker.h"
 #include "platform/level/TypeRegistry.h"
 
 namespace vigil::game
@@ -42,6 +43,12 @@ void RegisterMicrophone(TypeRegistry& r)
     r.Kind<ConditionNode, ConditionMicrophoneTrigger>("ConditionMicrophoneTrigger");
 }
 
+void RegisterVersionChecker(TypeRegistry& r)
+{
+    r.Component<VersionChecker>("VersionChecker", ComponentRule::OnePerObject);
+    r.Operation<VersionChecker>("OpenAppStore", {}, [](VersionChecker& c, const std::vector<VariableValue>&) { c.OpenAppStore(); });
+}
+
 } // namespace
 
 void RegisterServiceTypes(TypeRegistry& registry)
@@ -49,6 +56,7 @@ void RegisterServiceTypes(TypeRegistry& registry)
     RegisterConnectivity(registry);
     RegisterDevice(registry);
     RegisterMicrophone(registry);
+    RegisterVersionChecker(registry);
 }
 
 } // namespace vigil::game

@@ -2,6 +2,7 @@
 
 #include "platform/app/Log.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/device/UrlOpenerHost.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/SceneObject.h"

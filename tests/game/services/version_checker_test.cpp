@@ -147,7 +147,9 @@ TEST_F(Versions, OnlyStoreAddressesOfTheKnownSchemesAreOpened)
         EXPECT_EQ(opener.Opened().size() - before, c.opened ? 1u : 0u);
         EXPECT_EQ(log.Entries().front().text, std::string("[VersionChecker] Android mağazası açılıyor: ") + c.url);
         if (!c.opened && std::string(c.url).rfind("http", 0) != 0)
+        {
             EXPECT_EQ(Last(), std::string("[VersionChecker] Mağaza URL'si geçerli değil veya ayarlanmamış: '") + c.url + "'");
+        }
     }
 }
 
