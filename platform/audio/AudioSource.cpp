@@ -107,7 +107,8 @@ void AudioSource::GetSpectrumData(std::span<float> out, int channel, FftWindow w
         end = static_cast<long long>(std::floor(static_cast<double>(GetPlaybackTime()) * clip->Frequency()));
         if (!m_Loop) end = std::min(end, count);
     }
-    std::vector<float> block(static_cast<std::size_t>(n), 0.0f);
+    thread_local std::vector<float> block; // kept warm: read every frame
+    block.assign(static_cast<std::size_t>(n), 0.0f);
     if (ring)
         clip->GetData(block, static_cast<int>(((end - n) % count + count) % count));
     else if (end > 0) // zeros before the start

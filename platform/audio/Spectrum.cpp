@@ -41,27 +41,69 @@ struct FftrFree
 
 bool IsSpectrumSize(std::size_t bins) { return bins >= 64 && bins <= 8192 && (bins & (bins - 1)) == 0; }
 
+namespace
+{
+
+// The plan, the buffers and the window's weights of the last size and window asked for on this
+// thread: a source read every frame at one size allocates nothing after its first read.
+struct FftScratch
+{
+    std::size_t n = 0;
+    std::unique_ptr<kiss_fftr_state, FftrFree> cfg;
+    std::vector<kiss_fft_scalar> input;
+    std::vector<kiss_fft_cpx> spectrum;
+    FftWindow window = FftWindow::Rectangular;
+    std::vector<double> weights;
+    double weightSum = 0.0;
+
+    bool Prepare(std::size_t size, FftWindow shape)
+    {
+        if (size != n || !cfg)
+        {
+            cfg.reset(kiss_fftr_alloc(static_cast<int>(size), 0, nullptr, nullptr));
+            if (!cfg)
+            {
+                n = 0;
+                return false;
+            }
+            n = size;
+            input.assign(size, 0);
+            spectrum.assign(size / 2 + 1, kiss_fft_cpx{});
+            weights.clear();
+        }
+        if (weights.size() != size || shape != window)
+        {
+            window = shape;
+            weights.resize(size);
+            weightSum = 0.0;
+            for (std::size_t i = 0; i < size; ++i)
+            {
+                weights[i] = Weight(shape, i, size);
+                weightSum += weights[i];
+            }
+        }
+        return weightSum > 0.0;
+    }
+};
+
+} // namespace
+
 bool MagnitudeSpectrum(std::span<const float> samples, std::span<float> out, FftWindow window)
 {
     std::fill(out.begin(), out.end(), 0.0f);
     const std::size_t n = samples.size();
     if (!IsSpectrumSize(out.size()) || n != 2 * out.size())
         return false;
-    std::vector<kiss_fft_scalar> input(n);
-    double weightSum = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double w = Weight(window, i, n);
-        weightSum += w;
-        input[i] = static_cast<kiss_fft_scalar>(samples[i] * w);
-    }
-    std::unique_ptr<kiss_fftr_state, FftrFree> cfg(kiss_fftr_alloc(static_cast<int>(n), 0, nullptr, nullptr));
-    if (!cfg || weightSum <= 0.0)
+    thread_local FftScratch scratch;
+    if (!scratch.Prepare(n, window))
         return false;
-    std::vector<kiss_fft_cpx> spectrum(n / 2 + 1);
-    kiss_fftr(cfg.get(), input.data(), spectrum.data());
+    for (std::size_t i = 0; i < n; ++i)
+        scratch.input[i] = static_cast<kiss_fft_scalar>(samples[i] * scratch.weights[i]);
+    kiss_fftr(scratch.cfg.get(), scratch.input.data(), scratch.spectrum.data());
     for (std::size_t k = 0; k < out.size(); ++k)
-        out[k] = static_cast<float>(std::hypot(static_cast<double>(spectrum[k].r), static_cast<double>(spectrum[k].i)) / weightSum);
+        out[k] = static_cast<float>(std::hypot(static_cast<double>(scratch.spectrum[k].r),
+                                               static_cast<double>(scratch.spectrum[k].i)) /
+                                    scratch.weightSum);
     return true;
 }
 
