@@ -42,27 +42,6 @@ std::vector<std::string> FormatNames()
     return names;
 }
 
-// The value at one more step of the pointer, for as long as it lives.
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
-bool CheckKeys(ReadContext& context, const std::vector<std::string>& keys)
-{
-    for (auto it = context.Value().begin(); it != context.Value().end(); ++it)
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            return context.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
-    return true;
-}
-
 // A number at this value: finite and 0 or more (seconds), or within 0 to 1 (a chance).
 bool ReadSeconds(ReadContext& context, double& out)
 {
@@ -84,7 +63,7 @@ bool ReadChance(ReadContext& context, double& out)
 
 template <typename Fn> bool AtMember(ReadState& state, const LevelJson& object, const std::string& key, Fn read)
 {
-    Step at(state, key);
+    PathStep at(state, key);
     ReadContext context(state, object.at(key));
     return read(context);
 }
@@ -93,7 +72,7 @@ bool ReadReward(ReadContext& context, AdReward& reward)
 {
     const LevelJson& json = context.Value();
     if (!json.is_object()) return context.Expected("a reward, {\"type\": \"coins\", \"amount\": 10}");
-    if (!CheckKeys(context, REWARD_KEYS)) return false;
+    if (!CheckKnownKeys(context, REWARD_KEYS)) return false;
     ReadState& state = context.State();
     if (json.contains("type") && !AtMember(state, json, "type", [&](ReadContext& type) {
             if (!type.Value().is_string()) return type.Expected("the reward's type, a text such as \"coins\"");
@@ -164,7 +143,7 @@ bool ReadOutcome(ReadContext& context, AdFormat format, SimulatedAdOutcome& outc
                             std::to_string(json.size()) + " keys");
     const std::string name = json.begin().key();
     {
-        Step at(context.State(), name);
+        PathStep at(context.State(), name);
         ReadContext key(context.State(), json.begin().value());
         if (!FindKind(key, name, outcome.kind)) return false;
     }
@@ -198,14 +177,14 @@ bool ReadOutcomes(ReadContext& context, SimulatedAdsSettings& settings)
         AdFormat format = AdFormat::Banner;
         if (!AdFormatFromName(it.key(), format))
             return context.FailAt(it.key(), UnknownNameMessage("ad format", it.key(), FormatNames()));
-        Step at(state, it.key());
+        PathStep at(state, it.key());
         ReadContext list(state, it.value());
         if (!it.value().is_array()) return list.Expected("an array of outcomes, [\"loaded\", {\"noFill\": \"No fill\"}]");
         std::vector<SimulatedAdOutcome> outcomes;
         outcomes.reserve(it.value().size());
         for (std::size_t i = 0; i < it.value().size(); ++i)
         {
-            Step element(state, std::to_string(i));
+            PathStep element(state, std::to_string(i));
             ReadContext entry(state, it.value()[i]);
             SimulatedAdOutcome outcome;
             outcome.reward = settings.reward;
@@ -221,10 +200,10 @@ bool ReadOutcomes(ReadContext& context, SimulatedAdsSettings& settings)
 
 bool ReadAdsSdkSettings(ReadState& state, const LevelJson& json, SimulatedAdsSettings& settings)
 {
-    Step at(state, "adsSdk");
+    PathStep at(state, "adsSdk");
     ReadContext context(state, json);
     if (!json.is_object()) return context.Expected("an object of the simulated ads SDK's settings, {\"fillRate\": 0.8}");
-    if (!CheckKeys(context, ADS_KEYS)) return false;
+    if (!CheckKnownKeys(context, ADS_KEYS)) return false;
     struct Number
     {
         const char* key;

@@ -42,27 +42,6 @@ std::vector<std::string> NamesIn(const Assets& own, Runtime& runtime)
     return names;
 }
 
-// The value at one more step of the pointer, for as long as it lives.
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
-bool CheckKeys(ReadContext& context, const std::vector<std::string>& keys)
-{
-    for (auto it = context.Value().begin(); it != context.Value().end(); ++it)
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            return context.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
-    return true;
-}
-
 bool ReadFiniteNotNegative(ReadContext& context, std::string_view key, float& out)
 {
     double value = 0.0;
@@ -75,16 +54,16 @@ bool ReadFiniteNotNegative(ReadContext& context, std::string_view key, float& ou
 
 bool ReadClips(ReadState& state, const LevelJson& json, LevelAssets& assets)
 {
-    Step at(state, "audioClips");
+    PathStep at(state, "audioClips");
     ReadContext context(state, json);
     if (!json.is_object()) return context.Expected("an object of clips by name, {\"door-creak\": {\"length\": 1.5}}");
     for (auto it = json.begin(); it != json.end(); ++it)
     {
-        Step clip(state, it.key());
+        PathStep clip(state, it.key());
         ReadContext entry(state, it.value());
         if (it.key().empty()) return entry.Fail("a clip's name may not be empty");
         if (!it.value().is_object()) return entry.Expected("an object with \"length\" (seconds)");
-        if (!CheckKeys(entry, {"length"})) return false;
+        if (!CheckKnownKeys(entry, {"length"})) return false;
         if (!it.value().contains("length")) return entry.Fail("missing \"length\" (seconds; 0 plays until stopped)");
         AudioClip made{it.key(), 0.0f};
         if (!ReadFiniteNotNegative(entry, "length", made.length)) return false;
@@ -95,12 +74,12 @@ bool ReadClips(ReadState& state, const LevelJson& json, LevelAssets& assets)
 
 bool ReadMaterials(ReadState& state, const LevelJson& json, LevelAssets& assets)
 {
-    Step at(state, "materials");
+    PathStep at(state, "materials");
     ReadContext context(state, json);
     if (!json.is_array()) return context.Expected("an array of material names");
     for (std::size_t i = 0; i < json.size(); ++i)
     {
-        Step element(state, std::to_string(i));
+        PathStep element(state, std::to_string(i));
         ReadContext entry(state, json[i]);
         if (!json[i].is_string()) return entry.Expected("a material's name");
         const std::string& name = json[i].get_ref<const std::string&>();
@@ -114,7 +93,7 @@ bool ReadMaterials(ReadState& state, const LevelJson& json, LevelAssets& assets)
 bool ReadQuest(ReadContext& entry, LevelAssets& assets)
 {
     if (!entry.Value().is_object()) return entry.Expected("an object with \"name\" and \"tasks\"");
-    if (!CheckKeys(entry, {"name", "tasks"})) return false;
+    if (!CheckKnownKeys(entry, {"name", "tasks"})) return false;
     Quest quest;
     if (!entry.Value().contains("name")) return entry.Fail("missing \"name\"");
     if (!entry.ReadMember("name", quest.name)) return false;
@@ -131,7 +110,7 @@ bool ReadQuest(ReadContext& entry, LevelAssets& assets)
                  quest.tasks.begin() + static_cast<std::ptrdiff_t>(i))
             problem = "the task \"" + id + "\" is listed twice";
         if (problem.empty()) continue;
-        Step tasks(entry.State(), "tasks");
+        PathStep tasks(entry.State(), "tasks");
         return entry.FailAt(std::to_string(i), problem);
     }
     assets.quests.Add(std::move(quest));
@@ -140,12 +119,12 @@ bool ReadQuest(ReadContext& entry, LevelAssets& assets)
 
 bool ReadQuests(ReadState& state, const LevelJson& json, LevelAssets& assets)
 {
-    Step at(state, "quests");
+    PathStep at(state, "quests");
     ReadContext context(state, json);
     if (!json.is_array()) return context.Expected("an array of quests, {\"name\": ..., \"tasks\": [...]}");
     for (std::size_t i = 0; i < json.size(); ++i)
     {
-        Step element(state, std::to_string(i));
+        PathStep element(state, std::to_string(i));
         ReadContext entry(state, json[i]);
         if (!ReadQuest(entry, assets)) return false;
     }
@@ -154,10 +133,10 @@ bool ReadQuests(ReadState& state, const LevelJson& json, LevelAssets& assets)
 
 bool ReadRenderSettings(ReadState& state, const LevelJson& json, LevelAssets& assets)
 {
-    Step at(state, "renderSettings");
+    PathStep at(state, "renderSettings");
     ReadContext context(state, json);
     if (!json.is_object()) return context.Expected("an object with \"skyMaterial\" and \"ambientIntensity\"");
-    if (!CheckKeys(context, {"skyMaterial", "ambientIntensity"})) return false;
+    if (!CheckKnownKeys(context, {"skyMaterial", "ambientIntensity"})) return false;
     if (json.contains("skyMaterial"))
     {
         MaterialRef sky;

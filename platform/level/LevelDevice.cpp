@@ -21,19 +21,6 @@ const std::vector<std::string> DEVICE_KEYS = {"model",       "operatingSystem", 
                                               "graphicsApi", "reachability",    "qualityLevels"};
 const std::vector<std::string> REACHABILITY_NAMES = {"wifi", "mobile", "none"};
 
-// The value at one more step of the pointer, for as long as it lives.
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
 bool ReadName(ReadContext& context, std::string_view what, std::string& out)
 {
     if (!context.Value().is_string()) return context.Expected(what);
@@ -59,7 +46,7 @@ bool ReadQualityLevels(ReadState& state, ReadContext& context, std::vector<std::
         return context.Expected("an array of one or more quality level names, [\"Low\", \"High\"]");
     for (std::size_t i = 0; i < json.size(); ++i)
     {
-        Step element(state, std::to_string(i));
+        PathStep element(state, std::to_string(i));
         ReadContext entry(state, json[i]);
         std::string name;
         if (!ReadName(entry, "a quality level's name", name)) return false;
@@ -87,7 +74,7 @@ private:
 
 bool ReadLevelDevice(ReadState& state, const LevelJson& json, LevelDevice& device)
 {
-    Step at(state, "device");
+    PathStep at(state, "device");
     ReadContext context(state, json);
     if (!json.is_object()) return context.Expected("an object of the device's facts, {\"model\": \"Pixel 7\"}");
     for (auto it = json.begin(); it != json.end(); ++it)
@@ -95,7 +82,7 @@ bool ReadLevelDevice(ReadState& state, const LevelJson& json, LevelDevice& devic
         const std::string& key = it.key();
         if (std::find(DEVICE_KEYS.begin(), DEVICE_KEYS.end(), key) == DEVICE_KEYS.end())
             return context.FailAt(key, UnknownNameMessage("key", key, DEVICE_KEYS, "known keys"));
-        Step member(state, key);
+        PathStep member(state, key);
         ReadContext value(state, it.value());
         const auto text = [&](std::optional<std::string>& out, std::string_view what) {
             std::string read;
@@ -147,7 +134,7 @@ void RegisterDeviceTimelineActions(TypeRegistry& registry)
                                 if (!context.Value().contains("reachability")) return context.Fail("missing \"reachability\"");
                                 NetworkReachability value = NetworkReachability::ReachableViaLocalAreaNetwork;
                                 {
-                                    Step at(context.State(), "reachability");
+                                    PathStep at(context.State(), "reachability");
                                     ReadContext member(context.State(), context.Value().at("reachability"));
                                     if (!ReadReachability(member, value)) return false;
                                 }

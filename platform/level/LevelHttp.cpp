@@ -24,30 +24,9 @@ const std::vector<std::string> ERROR_KINDS = {"connection", "protocol", "data"};
 constexpr HttpResult::Failure ERROR_FAILURES[] = {HttpResult::Failure::ConnectionError, HttpResult::Failure::ProtocolError,
                                                   HttpResult::Failure::DataProcessingError};
 
-// The value at one more step of the pointer, for as long as it lives.
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
-bool CheckKeys(ReadContext& context, const std::vector<std::string>& keys)
-{
-    for (auto it = context.Value().begin(); it != context.Value().end(); ++it)
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            return context.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
-    return true;
-}
-
 template <typename Fn> bool AtMember(ReadState& state, const LevelJson& object, const std::string& key, Fn read)
 {
-    Step at(state, key);
+    PathStep at(state, key);
     ReadContext context(state, object.at(key));
     return read(context);
 }
@@ -66,7 +45,7 @@ bool ReadHttpAnswer(ReadContext& context, ScriptedHttpAnswer& answer, bool check
     const LevelJson& json = context.Value();
     if (!json.is_object())
         return context.Expected("an answer, {\"url\": \"https://example.test/version.txt\", \"status\": 200, \"body\": \"1.2.0\"}");
-    if (checkKeys && !CheckKeys(context, ANSWER_KEYS)) return false;
+    if (checkKeys && !CheckKnownKeys(context, ANSWER_KEYS)) return false;
     ReadState& state = context.State();
     answer = ScriptedHttpAnswer{};
 
@@ -127,21 +106,21 @@ bool ReadHttpAnswer(ReadContext& context, ScriptedHttpAnswer& answer, bool check
 
 bool ReadHttpSettings(ReadState& state, const LevelJson& json, ScriptedHttpSettings& settings)
 {
-    Step at(state, "http");
+    PathStep at(state, "http");
     ReadContext context(state, json);
     if (!json.is_object())
         return context.Expected("an object of scripted answers, {\"responses\": [{\"url\": ..., \"status\": 200, \"body\": ...}]}");
-    if (!CheckKeys(context, HTTP_KEYS)) return false;
+    if (!CheckKnownKeys(context, HTTP_KEYS)) return false;
     const auto responses = json.find("responses");
     if (responses == json.end()) return true;
-    Step list(state, "responses");
+    PathStep list(state, "responses");
     ReadContext listContext(state, *responses);
     if (!responses->is_array())
         return listContext.Expected("an array of answers, [{\"url\": ..., \"status\": 200, \"body\": ...}]");
     settings.responses.reserve(responses->size());
     for (std::size_t i = 0; i < responses->size(); ++i)
     {
-        Step element(state, std::to_string(i));
+        PathStep element(state, std::to_string(i));
         ReadContext entry(state, (*responses)[i]);
         ScriptedHttpAnswer answer;
         if (!ReadHttpAnswer(entry, answer, true)) return false;

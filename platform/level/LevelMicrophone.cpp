@@ -23,26 +23,6 @@ const std::vector<std::string> MICROPHONE_KEYS = {"devices", "segments"};
 const std::vector<std::string> SEGMENT_KEYS = {"t", "kind", "frequency", "amplitude"};
 const std::vector<std::string> KIND_NAMES = {"silence", "tone", "noise"};
 
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
-bool CheckKeys(ReadContext& context, const std::vector<std::string>& keys)
-{
-    for (auto it = context.Value().begin(); it != context.Value().end(); ++it)
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            return context.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
-    return true;
-}
-
 bool ReadNumber(ReadContext& context, std::string_view key, double& out)
 {
     if (!context.ReadMember(key, out)) return false;
@@ -87,7 +67,7 @@ bool ReadDevices(ReadContext& context, std::vector<std::string>& devices)
     {
         std::string name;
         if (!context.ReadElement(i, name)) return false;
-        Step at(context.State(), std::to_string(i));
+        PathStep at(context.State(), std::to_string(i));
         ReadContext element(context.State(), json[i]);
         if (name.empty()) return element.Fail("a device's name may not be empty");
         if (std::find(devices.begin(), devices.end(), name) != devices.end())
@@ -103,10 +83,10 @@ bool ReadSegments(ReadContext& context, std::vector<MicrophoneSegment>& segments
     if (!json.is_array()) return context.Expected("an array of segments, [{\"t\": 0, \"kind\": \"silence\"}]");
     for (std::size_t i = 0; i < json.size(); ++i)
     {
-        Step at(context.State(), std::to_string(i));
+        PathStep at(context.State(), std::to_string(i));
         ReadContext entry(context.State(), json[i]);
         if (!json[i].is_object()) return entry.Expected("a segment, {\"t\": 2, \"kind\": \"tone\", \"frequency\": 440}");
-        if (!CheckKeys(entry, SEGMENT_KEYS)) return false;
+        if (!CheckKnownKeys(entry, SEGMENT_KEYS)) return false;
         MicrophoneSegment segment;
         if (!json[i].contains("t")) return entry.Fail("missing \"t\" (seconds of unscaled time)");
         if (!ReadNumber(entry, "t", segment.t)) return false;
@@ -145,19 +125,19 @@ private:
 
 bool ReadMicrophoneScript(ReadState& state, const LevelJson& json, MicrophoneScript& script)
 {
-    Step at(state, "microphone");
+    PathStep at(state, "microphone");
     ReadContext context(state, json);
     if (!json.is_object()) return context.Expected("an object with \"devices\" and \"segments\"");
-    if (!CheckKeys(context, MICROPHONE_KEYS)) return false;
+    if (!CheckKnownKeys(context, MICROPHONE_KEYS)) return false;
     if (const auto it = json.find("devices"); it != json.end())
     {
-        Step devices(state, "devices");
+        PathStep devices(state, "devices");
         ReadContext value(state, *it);
         if (!ReadDevices(value, script.devices)) return false;
     }
     if (const auto it = json.find("segments"); it != json.end())
     {
-        Step segments(state, "segments");
+        PathStep segments(state, "segments");
         ReadContext value(state, *it);
         if (!ReadSegments(value, script.segments)) return false;
     }

@@ -15,18 +15,6 @@ namespace vigil
 namespace
 {
 
-class Step
-{
-public:
-    Step(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-    ~Step() { m_State.path.pop_back(); }
-
-private:
-    ReadState& m_State;
-};
-
 // The settings assets a record names directly; with `clear`, it unnames them as well.
 class SettingsTargets final : public FieldVisitor
 {
@@ -96,7 +84,7 @@ bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std:
             names += (*it)->GetName() + " -> ";
         names += ring->GetName();
         Unlink(made);
-        Step at(state, ring->GetName());
+        PathStep at(state, ring->GetName());
         ReadContext context(state, json[ring->GetName()]);
         return context.Fail("settings that name each other in a ring: " + names);
     }
@@ -107,7 +95,7 @@ bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std:
 
 bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& assets)
 {
-    Step at(state, "settings");
+    PathStep at(state, "settings");
     ReadContext context(state, json);
     if (!json.is_object())
         return context.Expected("an object of settings by name, {\"AdsBanner\": {\"type\": ..., fields...}}");
@@ -116,7 +104,7 @@ bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& ass
     // First every asset is made, so that a field may name one declared further down.
     for (auto it = json.begin(); it != json.end(); ++it)
     {
-        Step entry(state, it.key());
+        PathStep entry(state, it.key());
         ReadContext asset(state, it.value());
         if (it.key().empty()) return asset.Fail("a settings asset's name may not be empty");
         if (!it.value().is_object()) return asset.Expected("an object with \"type\"");
@@ -135,7 +123,7 @@ bool ReadLevelSettings(ReadState& state, const LevelJson& json, LevelAssets& ass
     std::size_t i = 0;
     for (auto it = json.begin(); it != json.end(); ++it, ++i)
     {
-        Step entry(state, it.key());
+        PathStep entry(state, it.key());
         if (ReadContext(state, it.value()).ReadFields(*made[i], made[i]->GetTypeName(), {"type"})) continue;
         Unlink(made);
         return false;

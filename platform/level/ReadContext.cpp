@@ -327,4 +327,34 @@ std::string UnknownNameMessage(std::string_view what, std::string_view name,
            NameSuggestion(name, candidates, listIntro);
 }
 
+bool CheckKnownKeys(ReadContext& context, const std::vector<std::string>& keys)
+{
+    for (auto it = context.Value().begin(); it != context.Value().end(); ++it)
+        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
+            return context.FailAt(it.key(), UnknownNameMessage("key", it.key(), keys, "known keys"));
+    return true;
+}
+
+const char* OperationArgName(OperationArg kind)
+{
+    switch (kind)
+    {
+    case OperationArg::Number: return "a number";
+    case OperationArg::Bool: return "true or false";
+    case OperationArg::Text: return "a string";
+    }
+    return "a value";
+}
+
+bool IsOperationArg(const VariableValue& value, OperationArg kind)
+{
+    switch (kind)
+    {
+    case OperationArg::Number: return std::holds_alternative<double>(value);
+    case OperationArg::Bool: return std::holds_alternative<bool>(value);
+    case OperationArg::Text: return std::holds_alternative<std::string>(value);
+    }
+    return false;
+}
+
 } // namespace vigil

@@ -137,4 +137,25 @@ std::string UnknownNameMessage(std::string_view what, std::string_view name,
                                const std::vector<std::string>& candidates,
                                std::string_view listIntro = "known");
 
+// The place one more step down the pointer (a key or an array index), for as long as it lives: a
+// reader of a section walks into its members with it so that a failure names the whole place.
+class PathStep
+{
+public:
+    PathStep(ReadState& state, std::string segment) : m_State(state) { m_State.path.push_back(std::move(segment)); }
+    PathStep(const PathStep&) = delete;
+    PathStep& operator=(const PathStep&) = delete;
+    ~PathStep() { m_State.path.pop_back(); }
+
+private:
+    ReadState& m_State;
+};
+
+// Fails at the first key of the object at hand that is not among `keys`, listing them.
+bool CheckKnownKeys(ReadContext& context, const std::vector<std::string>& keys);
+
+// How messages name an operation's argument kind ("a number") and whether a value is of that kind.
+const char* OperationArgName(OperationArg kind);
+bool IsOperationArg(const VariableValue& value, OperationArg kind);
+
 } // namespace vigil

@@ -14,33 +14,11 @@ namespace
 
 const std::vector<std::string> LISTENER_KEYS = {"object", "component", "operation", "args"};
 
-const char* ArgName(OperationArg kind)
-{
-    switch (kind)
-    {
-    case OperationArg::Number: return "a number";
-    case OperationArg::Bool: return "true or false";
-    case OperationArg::Text: return "a string";
-    }
-    return "a value";
-}
-
-bool IsKind(const VariableValue& value, OperationArg kind)
-{
-    switch (kind)
-    {
-    case OperationArg::Number: return std::holds_alternative<double>(value);
-    case OperationArg::Bool: return std::holds_alternative<bool>(value);
-    case OperationArg::Text: return std::holds_alternative<std::string>(value);
-    }
-    return false;
-}
-
 std::string ArgList(const std::vector<OperationArg>& kinds)
 {
     std::string text;
     for (OperationArg kind : kinds)
-        text += (text.empty() ? "" : ", ") + std::string(ArgName(kind));
+        text += (text.empty() ? "" : ", ") + std::string(OperationArgName(kind));
     return text;
 }
 
@@ -92,10 +70,10 @@ bool ReadListener(ReadContext& context, const std::vector<OperationArg>& values,
             return context.FailAt("args", called + " takes " + std::to_string(kinds.size()) + " argument" +
                                               (kinds.size() == 1 ? "" : "s") + ", given " + std::to_string(out.args.size()));
         for (std::size_t i = 0; i < out.args.size(); ++i)
-            if (!IsKind(out.args[i], kinds[i]))
+            if (!IsOperationArg(out.args[i], kinds[i]))
             {
                 context.State().path.push_back("args");
-                const bool failed = context.FailAt(std::to_string(i), std::string("expected ") + ArgName(kinds[i]) + " for " + called);
+                const bool failed = context.FailAt(std::to_string(i), std::string("expected ") + OperationArgName(kinds[i]) + " for " + called);
                 context.State().path.pop_back();
                 return failed;
             }

@@ -159,28 +159,6 @@ private:
     std::vector<VariableValue> m_Args;
 };
 
-const char* ArgName(OperationArg kind)
-{
-    switch (kind)
-    {
-    case OperationArg::Number: return "a number";
-    case OperationArg::Bool: return "true or false";
-    case OperationArg::Text: return "a string";
-    }
-    return "a value";
-}
-
-bool IsKind(const VariableValue& value, OperationArg kind)
-{
-    switch (kind)
-    {
-    case OperationArg::Number: return std::holds_alternative<double>(value);
-    case OperationArg::Bool: return std::holds_alternative<bool>(value);
-    case OperationArg::Text: return std::holds_alternative<std::string>(value);
-    }
-    return false;
-}
-
 std::string Plural(std::size_t n, const char* one)
 {
     return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
@@ -218,10 +196,10 @@ bool ReadCall(ReadContext& context, std::unique_ptr<TimelineAction>& action)
         return context.FailAt("args", componentName + "." + operationName + " takes " +
                                           Plural(kinds.size(), "argument") + ", given " + std::to_string(args.size()));
     for (std::size_t i = 0; i < args.size(); ++i)
-        if (!IsKind(args[i], kinds[i]))
+        if (!IsOperationArg(args[i], kinds[i]))
         {
             context.State().path.push_back("args");
-            const bool failed = context.FailAt(std::to_string(i), std::string("expected ") + ArgName(kinds[i]) + " for " +
+            const bool failed = context.FailAt(std::to_string(i), std::string("expected ") + OperationArgName(kinds[i]) + " for " +
                                                                       componentName + "." + operationName);
             context.State().path.pop_back();
             return failed;
