@@ -5,6 +5,7 @@
 #include "platform/net/HttpService.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
+#include "support/TraceLine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +21,6 @@ namespace vigil::test
 {
 
 inline constexpr double FRAME = 1.0 / 60.0;
-
-// "HttpResponse url=... id=1 status=200 ...": the event and its fields as the file writes them.
-inline std::string TraceLine(const TraceEntry& e)
-{
-    std::string line = e.event;
-    for (const auto& [name, value] : e.fields)
-    {
-        line += " " + name + "=";
-        if (const auto* text = std::get_if<std::string>(&value))
-            line += *text;
-        else if (const auto* b = std::get_if<bool>(&value))
-            line += *b ? "true" : "false";
-        else if (const auto* i = std::get_if<std::int64_t>(&value))
-            line += std::to_string(*i);
-        else if (const auto* d = std::get_if<double>(&value))
-        {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", *d);
-            line += text;
-        }
-    }
-    return line;
-}
 
 inline const char* FailureText(HttpResult::Failure f)
 {
