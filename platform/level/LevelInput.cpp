@@ -160,7 +160,7 @@ void RegisterInputTimelineActions(TypeRegistry& registry)
                     long long finger = 0;
                     if (!ReadPath(context, path) || !ReadDuration(context, duration)) return false;
                     if (context.Value().contains("finger") &&
-                        !ReadWhole(context, "finger", 0, 9, "a finger, a whole number from 0 to 9", finger))
+                        !ReadWhole(context, "finger", 0, 9, "a finger", finger))
                         return false;
                     action = std::make_unique<TouchAction>(static_cast<int>(finger), std::move(path), duration);
                     return true;
@@ -183,7 +183,7 @@ void RegisterInputTimelineActions(TypeRegistry& registry)
                     double duration = 0.0;
                     long long button = -1;
                     if (context.Value().contains("button") &&
-                        !ReadWhole(context, "button", 0, 2, "a mouse button: 0 (left), 1 (right) or 2 (middle)", button))
+                        !ReadWhole(context, "button", 0, 2, "a mouse button (0 left, 1 right, 2 middle)", button))
                         return false;
                     if (!ReadPath(context, path) || !ReadDuration(context, duration)) return false;
                     action = std::make_unique<MouseAction>(static_cast<int>(button), std::move(path), duration);
