@@ -113,9 +113,12 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "mouse", t,
-                      {{"button", static_cast<std::int64_t>(m_Button)}, {"points", static_cast<std::int64_t>(m_Path.size())},
-                       {"duration", m_Duration}});
+        const auto points = static_cast<std::int64_t>(m_Path.size());
+        if (m_Button < 0)
+            TraceTimeline(runtime, nullptr, "mouse", t, {{"points", points}, {"duration", m_Duration}});
+        else
+            TraceTimeline(runtime, nullptr, "mouse", t,
+                          {{"button", static_cast<std::int64_t>(m_Button)}, {"points", points}, {"duration", m_Duration}});
         runtime.Service<HeadlessInput>().Mouse(m_Button, m_Path, m_Duration);
     }
 
