@@ -7,6 +7,7 @@
 #include "platform/level/LevelDevice.h"
 #include "platform/level/LevelMicrophone.h"
 #include "platform/level/LevelHttp.h"
+#include "platform/level/LevelInput.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/TimelineActions.h"
@@ -483,6 +484,7 @@ void RegisterPlatformTypes(TypeRegistry& registry)
     RegisterDeviceTimelineActions(registry);
     RegisterMicrophoneTimelineActions(registry);
     RegisterHttpTimelineActions(registry);
+    RegisterInputTimelineActions(registry);
 }
 
 } // namespace vigil

@@ -55,6 +55,7 @@ void Runtime::Advance(double deltaSeconds)
     t.m_UnscaledTime += deltaSeconds;
     t.m_FrameDelta = deltaSeconds * t.m_TimeScale;
     t.m_FrameTime += t.m_FrameDelta;
+    EventFrameStart.Raise();
 
     // The fixed clock catches up with the frame clock; a tiny tolerance keeps 0.02-second frames
     // from losing a step to rounding.

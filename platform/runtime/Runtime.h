@@ -3,7 +3,7 @@
 // generator, the routines, the log, application facts and every process-wide manager and index, and
 // advances them frame by frame:
 //
-//   Advance(dt):  frame clocks move by dt (scaled by the time scale)
+//   Advance(dt):  frame clocks move by dt (scaled by the time scale), then EventFrameStart (input steps)
 //                 physics steps at the fixed delta while the fixed clock lags behind (capped per frame):
 //                     EventPhysicsStep (physics sync), then components' OnPhysicsStep
 //                 the main-thread queue drains: callbacks posted (from any thread) before this point run,
@@ -60,6 +60,9 @@ public:
     // Advances whole frames of `frameSeconds` until `seconds` of real time have passed.
     void Simulate(double seconds, double frameSeconds = 1.0 / 60.0);
 
+    // Raised once per frame as soon as the clocks have moved, before any physics step or tick: the
+    // input state advances here, so every tick of the frame reads the same input.
+    Event<> EventFrameStart;
     // Raised at the start of each physics step, before the components' physics tick.
     Event<> EventPhysicsStep;
     // Raised after the components' frame tick, before routines resume (tweens and schedulers step here).

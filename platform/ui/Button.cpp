@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Trace.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 
 namespace vigil
 {
@@ -14,6 +15,13 @@ bool Button::Click()
         t->Record(&GetObject(), "EventClick");
     m_OnClick.Invoke();
     return true;
+}
+
+void Button::OnPointerUp(const PointerEventData& e)
+{
+    // Lifted elsewhere, the press is called off.
+    const RectTransform* rect = GetObject().GetComponent<RectTransform>();
+    if (rect != nullptr && RectangleContainsScreenPoint(*rect, e.position, e.pressEventCamera)) Click();
 }
 
 } // namespace vigil

@@ -4,6 +4,7 @@
 #include "platform/camera/Screen.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/UiPointerSystem.h"
 
 #include <cmath>
 
@@ -14,6 +15,8 @@ float Canvas::GetScaleFactor() const
 {
     return std::isfinite(m_ScaleFactor) && m_ScaleFactor > 0.0f ? m_ScaleFactor : 1.0f;
 }
+
+void Canvas::OnEnable() { GetRuntime().Service<UiPointerSystem>(); }
 
 Vec2 Canvas::GetSize() const { return GetRuntime().Service<Screen>().GetSize() / GetScaleFactor(); }
 

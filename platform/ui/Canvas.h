@@ -34,6 +34,8 @@ public:
     float m_ScaleFactor = 1.0f;
 
     bool Ticks() const override { return false; }
+    // Makes sure the runtime's UiPointerSystem runs, so that presses reach the elements.
+    void OnEnable() override;
     void Describe(FieldVisitor& v) override
     {
         v("m_RenderMode", m_RenderMode);

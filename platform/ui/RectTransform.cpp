@@ -178,4 +178,15 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPo
     return rect.ScreenToLocalPoint(screenPoint, local);
 }
 
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Camera* camera)
+{
+    Vec2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+    // A negative size (crossed anchors) spans the other way.
+    const Rect r = rect.GetRect();
+    const Vec2 hi = r.Max();
+    return local.x >= std::min(r.min.x, hi.x) && local.x <= std::max(r.min.x, hi.x) &&
+           local.y >= std::min(r.min.y, hi.y) && local.y <= std::max(r.min.y, hi.y);
+}
+
 } // namespace vigil

@@ -78,5 +78,8 @@ Rect CalculateRelativeRectBounds(const RectTransform& relativeTo, const RectTran
 // non-finite pixel and for an element squashed to nothing.
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera* camera,
                                         Vec2& local);
+// Whether a screen pixel falls on `rect` (edges included), converted as above; false where the
+// conversion fails.
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, const Camera* camera);
 
 } // namespace vigil

@@ -306,5 +306,28 @@ TEST_F(Runs, TheTimelineLeavesOutFrequentEventsUnlessAskedAndAnUnwritableTraceFa
     EXPECT_NE(err2.str().find("cannot write the trace file"), std::string::npos);
 }
 
+TEST_F(Runs, ATapOfTheTimelineClicksAButtonAndTouchMovesAreTracedButPrintedOnlyWithAll)
+{
+    // The default 1280 x 720 screen: the button is 100 pixels square at its centre.
+    const auto level = folder / "tap.json";
+    std::ofstream(level) << R"({"navigation": {"enabled": false}, "objects": [
+        {"name": "HUD", "components": [{"type": "Canvas"}]},
+        {"name": "Play", "parent": "HUD", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}],
+        "timeline": [{"t": 0.5, "do": "touch", "path": [[640, 360], [660, 360]], "duration": 0.1}]})";
+    RunOptions options;
+    options.level = level.string();
+    options.seconds = 1;
+    options.tracePath = (folder / "tap.jsonl").string();
+    std::ostringstream brief, all, err;
+    ASSERT_EQ(RunLevel(options, registry, brief, err), 0) << err.str();
+    options.showAll = true;
+    ASSERT_EQ(RunLevel(options, registry, all, err), 0) << err.str();
+    EXPECT_NE(brief.str().find("EventClick"), std::string::npos) << brief.str();
+    EXPECT_NE(brief.str().find("phase=Ended x=660 y=360"), std::string::npos);
+    EXPECT_EQ(brief.str().find("EventTouchMoved"), std::string::npos);
+    EXPECT_NE(all.str().find("EventTouchMoved"), std::string::npos);
+    EXPECT_NE(ReadAll(folder / "tap.jsonl").find("EventTouchMoved"), std::string::npos);
+}
+
 } // namespace
 } // namespace vigil::cli

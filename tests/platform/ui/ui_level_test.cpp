@@ -79,7 +79,7 @@ TEST_F(UiLevel, BadUiSettingsNameThePlace)
          "level.json: /objects/1/components/0/m_FontSize: expected an integer, found 12.5"},
         {R"([{"type": "Image", "m_Fill": 0.5}])",
          "level.json: /objects/1/components/0/m_Fill: Image has no field \"m_Fill\" (its fields: m_Color, "
-         "m_FillAmount)"},
+         "m_RaycastTarget, m_FillAmount)"},
         {R"([{"type": "CanvasGroup"}, {"type": "CanvasGroup"}])",
          "level.json: /objects/1/components/1: a second CanvasGroup on \"HUD\": an object holds one at most "
          "(the first is /objects/1/components/0)"},
