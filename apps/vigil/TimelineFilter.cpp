@@ -11,7 +11,8 @@ namespace vigil::cli
 bool IsFrequentEvent(const std::string& event)
 {
     return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise" ||
-           event == "EventMeterChange" || event == "SequenceRun" || event == "AnimatorParameter";
+           event == "EventMeterChange" || event == "SequenceRun" || event == "AnimatorParameter" ||
+           event == "EventMoveDirection" || event == "EventShotRotate";
 }
 
 bool IsContinuousEvent(const std::string& event) { return event == "EventSee" || event == "EventFeel"; }
