@@ -42,8 +42,9 @@ public:
     }
 
 protected:
-    // EventShotRotate: the angles the shot has now.
-    void TraceRotation(const char* shot, float pitch, float yaw);
+    // Adds to a pitch and yaw pair, the pitch kept within its range, and traces EventShotRotate with
+    // the angles reached when either changed.
+    void Turn(const char* shot, float& pitch, float& yaw, float addPitch, float addYaw, float minPitch, float maxPitch);
 };
 
 // Yaw kept in (-180, 180].
