@@ -1,6 +1,7 @@
 #include "platform/camera/CameraRig.h"
 
 #include "platform/camera/Camera.h"
+#include "platform/scene/SceneObject.h"
 
 namespace vigil
 {

@@ -186,7 +186,6 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<ShotThirdPerson>("ShotThirdPerson", ComponentRule::OnePerObject);
     r.Component<ShotFirstPerson>("ShotFirstPerson", ComponentRule::OnePerObject);
     r.Component<InteractionSpot>("InteractionSpot", ComponentRule::OnePerObject);
-    r.Operation<InteractionSpot>("SetSpotActive", {OperationArg::Bool}, [](InteractionSpot& s, const std::vector<VariableValue>& args) { s.SetSpotActive(VariableAsBool(args[0])); });
 }
 
 void RegisterSources(TypeRegistry& r)

@@ -76,7 +76,7 @@ TEST_F(SpotLevel, TheTimelineSwitchesASpot)
     };
     const std::vector<Case> cases = {
         {R"({"t": 1, "do": "setSpot", "object": "Crate", "active": true})",
-         "level.json: /timeline/0/object: expected the name of an object with a InteractionSpot, found \"Crate\""},
+         "level.json: /timeline/0/object: object \"Crate\" has no InteractionSpot"},
         {R"({"t": 1, "do": "setSpot", "object": "Door"})", "level.json: /timeline/0: missing \"active\""},
     };
     for (const Case& c : cases)
