@@ -179,6 +179,11 @@ void TriggerVolumes::Step()
         Collider* other = c.other.Get();
         if (trigger != nullptr && other != nullptr)
             EventExit.Raise(*trigger, *other);
+        // A listener above may have destroyed either.
+        trigger = c.trigger.Get();
+        other = c.other.Get();
+        if (trigger != nullptr && other != nullptr)
+            trigger->EventTriggerExit.Raise(*other);
     }
     for (const Contact& c : entered)
     {
@@ -194,6 +199,10 @@ void TriggerVolumes::Step()
         if (Trace* trace = Tracing(m_Runtime))
             trace->Record(&trigger->GetObject(), "EventTriggerEnter", {{"other", otherBody.GetName()}});
         EventEnter.Raise(*trigger, *other);
+        trigger = c.trigger.Get();
+        other = c.other.Get();
+        if (trigger != nullptr && other != nullptr)
+            trigger->EventTriggerEnter.Raise(*other);
     }
 }
 

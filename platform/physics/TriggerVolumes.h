@@ -5,17 +5,17 @@
 // Only the trigger colliders on watched objects are checked (Watch, counted; ScriptTrigger watches
 // its object when its event asks for contacts), so a level nobody listens to costs nothing. A pair is
 // a trigger collider and another collider of a different body, at least one of the two under a
-// PhysicsBody. They touch when the other collider reaches into the sphere around the trigger's bounds
+// PhysicsBody; two colliders of one body entering make two pairs. They touch when the other collider reaches into the sphere around the trigger's bounds
 // and their world bounds overlap (meshes: the sphere alone) — exact for the usual upright box
 // volumes, a little generous at the corners of turned and round ones.
 //
 // Each physics step, after the PhysicsWorld's sync, the pairs are found again, but only when the world
 // changed since the last look (something moved, came, went) or a watch began: a level that stands
 // still does no work. EventEnter is raised once per pair coming to touch, EventExit once when it
-// stops touching (or either side is disabled or destroyed: then the gone side is not passed, and no
-// exit is raised). Both come after the step's pairs are settled, exits first, so a listener may
-// move, disable or destroy anything. Each enter is traced as EventTriggerEnter on the trigger's
-// object, naming the other collider's body object.
+// stops touching (a side disabled or moved away); a pair with a destroyed side ends without an exit.
+// The trigger collider's own EventTriggerEnter and EventTriggerExit follow. All come after the step's
+// pairs are settled, exits first, so a listener may move, disable or destroy anything. Each enter is
+// traced as EventTriggerEnter on the trigger's object, naming the other collider's body object.
 #include "platform/physics/Collider.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Ref.h"

@@ -77,6 +77,10 @@ TEST_F(TriggerContacts, AnEntryIsToldOnceAndSoIsTheExitEachTime)
 {
     ball.AddComponent<PhysicsBody>();
     Listen();
+    int colliderEnters = 0;
+    int colliderExits = 0;
+    zone.GetComponent<BoxCollider>()->EventTriggerEnter.Add([&](Collider&) { ++colliderEnters; });
+    zone.GetComponent<BoxCollider>()->EventTriggerExit.Add([&](Collider&) { ++colliderExits; });
     runtime.Simulate(0.1, 0.02);
     BallAt(0.5f);
     BallAt(0.0f); // still inside
@@ -84,6 +88,8 @@ TEST_F(TriggerContacts, AnEntryIsToldOnceAndSoIsTheExitEachTime)
     BallAt(-1.1f); // back in, touching at the edge
     EXPECT_EQ(log, (std::vector<std::string>{"enter Ball 5", "exit Ball 5", "enter Ball 5"}));
     EXPECT_EQ(traced, (std::vector<std::string>{"Zone Ball", "Zone Ball"}));
+    EXPECT_EQ(colliderEnters, 2);
+    EXPECT_EQ(colliderExits, 1);
 }
 
 TEST_F(TriggerContacts, OneOfThePairNeedsABody)
