@@ -202,7 +202,7 @@ void Actor::TraceDirection(Vec3 velocity)
     if (wasStill && isStill)
         return;
     if (!wasStill && !isStill &&
-        Vec3::Dot(direction, m_TracedDirection) >= std::cos(DIRECTION_TRACE_DEGREES * 3.14159265f / 180.0f))
+        Vec3::Dot(direction, m_TracedDirection) >= std::cos(DIRECTION_TRACE_DEGREES * DEG_TO_RAD))
         return;
     m_TracedDirection = direction;
     if (Trace* trace = Tracing(GetRuntime()))
