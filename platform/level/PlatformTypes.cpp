@@ -3,6 +3,10 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/camera/CameraRig.h"
+#include "platform/camera/ShotFirstPerson.h"
+#include "platform/camera/ShotFixed.h"
+#include "platform/camera/ShotThirdPerson.h"
 #include "platform/level/LevelAds.h"
 #include "platform/level/LevelDevice.h"
 #include "platform/level/LevelMicrophone.h"
@@ -28,6 +32,7 @@
 #include "platform/scripting/PrefsNodes.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/InstructionSequence.h"
+#include "platform/scripting/InteractionSpot.h"
 #include "platform/scripting/ListVariableRef.h"
 #include "platform/scripting/Matches.h"
 #include "platform/scripting/SaveSystem.h"
@@ -176,6 +181,12 @@ void RegisterComponents(TypeRegistry& r)
     r.Operation<SequenceComponent>("Run", {}, [](SequenceComponent& c, const std::vector<VariableValue>&) { c.Start(); });
     r.Component<Animator>("Animator", ComponentRule::OnePerObject);
     RegisterAnimatorOperations(r);
+    r.Component<CameraRig>("CameraRig", ComponentRule::OnePerObject);
+    r.ComponentRef<CameraShot>("CameraShot");
+    r.Component<ShotFixed>("ShotFixed", ComponentRule::OnePerObject);
+    r.Component<ShotThirdPerson>("ShotThirdPerson", ComponentRule::OnePerObject);
+    r.Component<ShotFirstPerson>("ShotFirstPerson", ComponentRule::OnePerObject);
+    r.Component<InteractionSpot>("InteractionSpot", ComponentRule::OnePerObject);
 }
 
 void RegisterSources(TypeRegistry& r)
@@ -205,6 +216,7 @@ void RegisterSources(TypeRegistry& r)
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectTarget>("GetSceneObjectTarget");
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectPlayer>("GetSceneObjectPlayer");
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectMainCamera>("GetSceneObjectMainCamera");
+    r.Kind<ValueKind<SceneObject*>, GetSceneObjectLastTriggerEnter>("GetSceneObjectLastTriggerEnter");
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectInstance>("GetSceneObjectInstance");
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectLocalName>("GetSceneObjectLocalName");
     r.Kind<ValueKind<SceneObject*>, GetSceneObjectGlobalName>("GetSceneObjectGlobalName");

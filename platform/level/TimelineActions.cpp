@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
+#include "platform/scripting/InteractionSpot.h"
 #include "platform/scripting/Variables.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
@@ -252,6 +253,28 @@ private:
     bool m_On;
 };
 
+class SetSpot final : public TimelineAction
+{
+public:
+    SetSpot(Ref<InteractionSpot> spot, bool active) : m_Spot(spot), m_ObjectName(spot->GetObject().GetName()), m_Active(active) {}
+    void Run(Runtime& runtime, double t) override
+    {
+        InteractionSpot* spot = m_Spot.Get();
+        if (spot == nullptr)
+        {
+            TraceTimeline(runtime, nullptr, "setSpot", t, {{"gone", m_ObjectName}, {"active", m_Active}});
+            return;
+        }
+        TraceTimeline(runtime, &spot->GetObject(), "setSpot", t, {{"active", m_Active}});
+        spot->SetSpotActive(m_Active);
+    }
+
+private:
+    Ref<InteractionSpot> m_Spot;
+    std::string m_ObjectName;
+    bool m_Active;
+};
+
 // The object's first component of kind T; the reader of Ref<T> names an object without one.
 template <typename T> bool ReadTarget(ReadContext& context, const char* kind, Ref<T>& out)
 {
@@ -310,6 +333,15 @@ void RegisterPlatformTimelineActions(TypeRegistry& registry)
                     bool on = false;
                     if (!ReadTarget(context, "Toggle", toggle) || !ReadRequired(context, "on", on)) return false;
                     action = std::make_unique<SetToggle>(toggle, on);
+                    return true;
+                });
+    actions.Add("setSpot", {"object", "active"},
+                [](ReadContext& context, std::unique_ptr<TimelineAction>& action)
+                {
+                    Ref<InteractionSpot> spot;
+                    bool active = false;
+                    if (!ReadTarget(context, "InteractionSpot", spot) || !ReadRequired(context, "active", active)) return false;
+                    action = std::make_unique<SetSpot>(spot, active);
                     return true;
                 });
 }

@@ -8,6 +8,7 @@
 // m_IsTrigger and the object's layer are read at every query.
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Event.h"
 
 #include <cstdint>
 
@@ -44,6 +45,10 @@ public:
 
     bool m_IsTrigger = false;
     Vec3 m_Center; // local offset of the shape from the object's pivot, scaled with the object
+
+    // On a trigger collider whose object TriggerVolumes watches: the other collider came in, or left.
+    Event<Collider&> EventTriggerEnter;
+    Event<Collider&> EventTriggerExit;
 
     void Describe(FieldVisitor& v) override
     {

@@ -729,6 +729,17 @@ PhysicsWorldStats PhysicsWorld::GetStats() const
     return stats;
 }
 
+bool PhysicsWorld::GetBounds(const Collider& collider, Bounds& bounds) const
+{
+    if (collider.m_World != this)
+        return false;
+    const Entry& e = m_State->entries[collider.m_WorldEntry];
+    if (e.shape == ColliderShape::Mesh || !e.valid || e.version == 0)
+        return false;
+    bounds = e.bounds;
+    return true;
+}
+
 void PhysicsWorld::Register(Collider& collider)
 {
     if (collider.m_World == this)
@@ -808,6 +819,7 @@ void PhysicsWorld::Sync()
     if (!s.pending && epoch == s.syncedEpoch)
         return;
     const std::uint64_t serial = ++s.stats.syncs;
+    const bool structural = s.pending;
     std::size_t updated = 0;
     for (std::uint32_t i = 0; i < s.watch.size(); ++i)
     {
@@ -887,6 +899,8 @@ void PhysicsWorld::Sync()
     s.loaded = true;
     s.syncedEpoch = epoch;
     s.stats.lastSyncUpdated = updated;
+    if (structural || updated > 0)
+        ++s.stats.changes;
 }
 
 // Shared by both ray casts: the callbacks collect into `ctx` (every hit, or the nearest one).

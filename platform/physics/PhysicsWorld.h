@@ -16,6 +16,7 @@
 // the stack and sphere overlaps reuse one scratch buffer.
 // Embree runs with one thread. Everything here belongs to the main thread.
 #include "platform/physics/PhysicsQuery.h"
+#include "platform/physics/Shapes.h"
 #include "platform/scene/Event.h"
 
 #include <cstddef>
@@ -39,6 +40,8 @@ struct PhysicsWorldStats
     std::uint64_t sceneCommits = 0;
     // Colliders re-read by the last sync.
     std::size_t lastSyncUpdated = 0;
+    // Syncs that found something changed: a collider moved, came, went or changed its shape or body.
+    std::uint64_t changes = 0;
 };
 
 class PhysicsWorld final : public PhysicsQuery
@@ -58,6 +61,9 @@ public:
     // False when Embree could not start (logged); queries then find nothing.
     bool IsReady() const;
     PhysicsWorldStats GetStats() const;
+    // The world-space box around a registered box, sphere or capsule collider as of the last sync;
+    // false for meshes and colliders the world does not hold.
+    bool GetBounds(const Collider& collider, Bounds& bounds) const;
 
 protected:
     int DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hits, int capacity,

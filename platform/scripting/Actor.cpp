@@ -6,6 +6,7 @@
 #include "platform/scripting/Navigation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace vigil
@@ -124,8 +125,121 @@ Task Actor::MoveTo(const MoveMarker& marker, float speed, MoveResult* result, in
 
 void Actor::Stop()
 {
+    EndSteering();
     if (m_Moving)
         Finish(MoveFailure::Cancelled);
+}
+
+void Actor::MoveToDirection(Vec3 velocity, Space space, int priority)
+{
+    velocity.y = 0.0f;
+    if (velocity.SqrMagnitude() <= 1e-12f || !IsActiveAndEnabled() || IsDestroyed())
+    {
+        EndSteering();
+        return;
+    }
+    if (m_Steering && priority < m_Priority)
+        return;
+    // The replaced walk's callback may give an order of its own: that one is weighed in turn.
+    while (m_Moving)
+    {
+        if (priority < m_Priority)
+            return;
+        Finish(MoveFailure::Replaced);
+        if (!IsActiveAndEnabled() || IsDestroyed())
+            return;
+    }
+    if (space == Space::Self)
+    {
+        velocity = GetObject().GetRotation() * velocity;
+        velocity.y = 0.0f;
+        space = Space::World;
+    }
+    m_Steering = true;
+    m_SteerVelocity = velocity;
+    m_SteerSpace = space;
+    m_Priority = priority;
+    TraceDirection(SteeringVelocity());
+}
+
+void Actor::EndSteering()
+{
+    if (!m_Steering)
+        return;
+    m_Steering = false;
+    m_SteerVelocity = {};
+    TraceDirection({});
+}
+
+Vec3 Actor::SteeringVelocity()
+{
+    if (m_SteerSpace != Space::Camera)
+        return m_SteerVelocity;
+    const SceneObject* camera = FindMainCamera(GetRuntime());
+    if (camera == nullptr)
+        return m_SteerVelocity;
+    Vec3 forward = camera->GetForward();
+    forward.y = 0.0f;
+    // A camera looking straight down has no yaw of its own in its forward axis: its up axis has it.
+    if (forward.SqrMagnitude() < 1e-8f)
+    {
+        forward = camera->GetRotation() * Vec3::Up();
+        forward.y = 0.0f;
+    }
+    if (forward.SqrMagnitude() < 1e-8f)
+        return m_SteerVelocity;
+    forward = forward.Normalized();
+    const Vec3 right{forward.z, 0.0f, -forward.x};
+    return right * m_SteerVelocity.x + forward * m_SteerVelocity.z;
+}
+
+void Actor::TraceDirection(Vec3 velocity)
+{
+    const float speed = velocity.Magnitude();
+    const Vec3 direction = speed > 1e-6f ? velocity / speed : Vec3{};
+    const bool wasStill = m_TracedDirection.SqrMagnitude() < 0.5f;
+    const bool isStill = speed <= 1e-6f;
+    if (wasStill && isStill)
+        return;
+    if (!wasStill && !isStill &&
+        Vec3::Dot(direction, m_TracedDirection) >= std::cos(DIRECTION_TRACE_DEGREES * DEG_TO_RAD))
+        return;
+    m_TracedDirection = direction;
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventMoveDirection",
+                      {{"x", double(direction.x)}, {"z", double(direction.z)}, {"speed", double(speed)}});
+}
+
+void Actor::Steer(float dt)
+{
+    const Vec3 velocity = SteeringVelocity();
+    TraceDirection(velocity);
+    SceneObject& object = GetObject();
+    const Vec3 from = object.GetPosition();
+    Vec3 to = from + velocity * dt;
+    const Navigation* navigation = GetRuntime().GetServices().Find<Navigation>();
+    if (const NavMesh* mesh = navigation != nullptr ? navigation->GetMesh() : nullptr)
+    {
+        // Kept on the mesh: a step off it lands on the nearest walkable point, so the actor slides
+        // along edges; a step with no mesh near stays put.
+        Vec3 onMesh;
+        if (!mesh->SamplePosition(to, std::max(m_Radius, velocity.Magnitude() * dt) + 0.5f, &onMesh))
+            onMesh = from;
+        to = onMesh;
+    }
+    object.SetPosition(to);
+    FaceTowards(velocity, dt);
+}
+
+void Actor::FaceTowards(Vec3 heading, float dt)
+{
+    const Vec3 flat{heading.x, 0.0f, heading.z};
+    if (flat.SqrMagnitude() > 1e-8f)
+    {
+        SceneObject& object = GetObject();
+        const Quat want = Quat::LookRotation(flat);
+        object.SetRotation(Quat::RotateTowards(object.GetRotation(), want, m_AngularSpeed * dt));
+    }
 }
 
 bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int priority, float speed,
@@ -148,6 +262,12 @@ bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int p
         Finish(MoveFailure::Replaced);
         if (gone())
             return Refuse(destination, done, MoveFailure::Disabled);
+    }
+    if (m_Steering)
+    {
+        if (priority < m_Priority)
+            return Refuse(destination, done, MoveFailure::Refused);
+        EndSteering();
     }
 
     m_Destination = destination;
@@ -233,6 +353,7 @@ void Actor::OnEnable() { GetRuntime().Service<ActorRegistry>().Add(this); }
 
 void Actor::OnDisable()
 {
+    EndSteering();
     if (m_Moving)
         Finish(MoveFailure::Disabled);
     if (ActorRegistry* registry = GetRuntime().GetServices().Find<ActorRegistry>())
@@ -241,6 +362,11 @@ void Actor::OnDisable()
 
 void Actor::OnUpdate()
 {
+    if (m_Steering)
+    {
+        Steer(static_cast<float>(GetRuntime().GetTime().Delta(m_Time)));
+        return;
+    }
     if (!m_Moving)
         return;
     if (m_Marker.IsSet() && !m_Marker.IsAlive())
@@ -298,12 +424,7 @@ void Actor::OnUpdate()
         }
     }
     object.SetPosition(position);
-    const Vec3 flat{heading.x, 0.0f, heading.z};
-    if (flat.SqrMagnitude() > 1e-8f)
-    {
-        const Quat want = Quat::LookRotation(flat);
-        object.SetRotation(Quat::RotateTowards(object.GetRotation(), want, m_AngularSpeed * dt));
-    }
+    FaceTowards(heading, dt);
 }
 
 void ActorRegistry::Add(Actor* actor)

@@ -9,6 +9,11 @@
 // walked to destroyed. Equal or higher priority replaces. The callback runs after the actor's state
 // and events are settled, so it may give a new order or destroy the actor. The trace shows every
 // order (EventMoveOrder), arrival (EventArrive) and failure with its reason (EventMoveFail).
+//
+// Direction moves (MoveToDirection) steer by a velocity instead, for sticks and keys: they run until a
+// zero velocity, Stop, or an order of equal or higher priority. They weigh priorities like walks do
+// both ways; a direction move has no callback. The trace shows where it heads (EventMoveDirection)
+// when it starts, stops, or turns by more than DIRECTION_TRACE_DEGREES.
 #include "platform/math/Vec3.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/runtime/Routine.h"
@@ -62,9 +67,21 @@ enum class MoveFailure
 // "marker destroyed"; "" for None.
 const char* MoveFailureText(MoveFailure failure);
 
+// The frame a direction move's velocity is given in. Self is the actor's facing when the order comes
+// (its facing then follows the motion); Camera is the main camera's yaw, read every frame, so that
+// "forward" stays the way the camera looks along the ground.
+enum class Space
+{
+    World,
+    Self,
+    Camera,
+};
+
 class Actor : public Component
 {
 public:
+    static constexpr float DIRECTION_TRACE_DEGREES = 5.0f;
+
     float m_Height = 2.0f;    // body height, world units
     float m_Radius = 0.3f;    // body radius, world units
     float m_Speed = 4.0f;     // default walking speed, units per second
@@ -111,6 +128,14 @@ public:
     Task MoveTo(const MoveMarker& marker, float speed = 0.0f, MoveResult* result = nullptr, int priority = 0);
     void StopMoving() { Stop(); }
 
+    // Moves by `velocity` (units per second, y ignored) every frame, on the navigation mesh when
+    // there is one, facing the way it goes. A zero velocity ends a direction move and leaves a walk
+    // alone; otherwise it replaces any order of equal or lower priority (a walk fails as Replaced) and
+    // is ignored while a walk of higher priority goes on.
+    void MoveToDirection(Vec3 velocity, Space space, int priority = 0);
+    bool IsMovingToDirection() const { return m_Steering; }
+    float GetLinearSpeed() const { return m_Speed; }
+
     bool IsMoving() const { return m_Moving; }
     // The priority of the order in progress; meaningless when not moving.
     int GetPriority() const { return m_Priority; }
@@ -139,6 +164,11 @@ private:
     // Ends the order in progress; calls its callback last.
     void Finish(MoveFailure failure);
     void TraceFailure(Vec3 destination, MoveFailure failure);
+    void EndSteering();
+    Vec3 SteeringVelocity();
+    void Steer(float dt);
+    void TraceDirection(Vec3 velocity);
+    void FaceTowards(Vec3 heading, float dt);
 
     std::vector<Vec3> m_Path;
     std::size_t m_PathIndex = 0;
@@ -151,6 +181,11 @@ private:
     int m_Priority = 0;
     MoveCallback m_Done;
     Ref<const MoveMarker> m_Marker; // set while walking to a marker
+
+    bool m_Steering = false; // a direction move is in progress
+    Vec3 m_SteerVelocity{};  // in m_SteerSpace; Self orders are turned to world at once
+    Space m_SteerSpace = Space::World;
+    Vec3 m_TracedDirection{}; // the unit heading last traced, zero when still
 };
 
 // The enabled actors of a runtime, in the order they were enabled.

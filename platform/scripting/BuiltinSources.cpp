@@ -1,5 +1,6 @@
 #include "platform/scripting/BuiltinSources.h"
 
+#include "platform/physics/TriggerVolumes.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/Actor.h"
 
@@ -70,6 +71,15 @@ SceneObject* GetSceneObjectPlayer::Get(const ScriptArgs& args) const
 SceneObject* GetSceneObjectMainCamera::Get(const ScriptArgs& args) const
 {
     return args.GetRuntime() != nullptr ? FindMainCamera(*args.GetRuntime()) : nullptr;
+}
+
+SceneObject* GetSceneObjectLastTriggerEnter::Get(const ScriptArgs& args) const
+{
+    const SceneObject* self = args.GetSelf();
+    if (self == nullptr || args.GetRuntime() == nullptr)
+        return nullptr;
+    const TriggerVolumes* volumes = args.GetRuntime()->GetServices().Find<TriggerVolumes>();
+    return volumes != nullptr ? volumes->LastEnter(*self) : nullptr;
 }
 
 namespace

@@ -248,6 +248,17 @@ public:
     std::string DisplayText() const override { return "Main Camera"; }
 };
 
+// The body object that last entered a trigger collider of the graph's own object (see
+// ScriptTrigger::LastTriggerEnterObject); none when nothing has.
+class GetSceneObjectLastTriggerEnter : public Cloneable<GetSceneObjectLastTriggerEnter, ValueKind<SceneObject*>>
+{
+public:
+    VIGIL_NODE_INFO("Last Trigger Enter", "Physics/Last Trigger Enter",
+                    "The game object that last entered a trigger of this game object")
+    SceneObject* Get(const ScriptArgs& args) const override;
+    std::string DisplayText() const override { return "Last Trigger Enter"; }
+};
+
 // A scene object chosen in the scene.
 class GetSceneObjectInstance : public Cloneable<GetSceneObjectInstance, ValueKind<SceneObject*>>
 {

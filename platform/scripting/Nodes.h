@@ -17,6 +17,7 @@
 namespace vigil
 {
 
+class Collider;
 class ScriptTrigger;
 
 // Where an instruction stands in the sequence running it. Each run of a sequence makes its own for
@@ -80,6 +81,21 @@ public:
     virtual void OnDisabled(ScriptTrigger& trigger) { (void)trigger; }
     virtual void OnUpdate(ScriptTrigger& trigger) { (void)trigger; }
     virtual void OnStart(ScriptTrigger& trigger) { (void)trigger; }
+
+    // True for an event that hears colliders entering and leaving the trigger colliders of the
+    // trigger's object: only then does the trigger watch them (see TriggerVolumes).
+    virtual bool WantsTriggerContacts() const { return false; }
+    // `other` came into, or left, a trigger collider of the trigger's object.
+    virtual void OnTriggerEnter(ScriptTrigger& trigger, Collider& other)
+    {
+        (void)trigger;
+        (void)other;
+    }
+    virtual void OnTriggerExit(ScriptTrigger& trigger, Collider& other)
+    {
+        (void)trigger;
+        (void)other;
+    }
 };
 
 } // namespace vigil

@@ -1,5 +1,8 @@
 #include "platform/scripting/ScriptTrigger.h"
 
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/TriggerVolumes.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
 #include "platform/scripting/ScriptError.h"
@@ -67,6 +70,50 @@ void ScriptTrigger::OnEnable()
 {
     if (m_TriggerEvent)
         m_TriggerEvent->OnEnabled(*this);
+    if (m_TriggerEvent && m_TriggerEvent->WantsTriggerContacts() && IsActiveAndEnabled())
+        StartContacts();
+}
+
+void ScriptTrigger::RequirePhysicsBody()
+{
+    if (GetObject().GetComponent<PhysicsBody>() == nullptr)
+        GetObject().AddComponent<PhysicsBody>();
+}
+
+SceneObject* ScriptTrigger::LastTriggerEnterObject() const
+{
+    const TriggerVolumes* volumes = GetRuntime().GetServices().Find<TriggerVolumes>();
+    return volumes != nullptr ? volumes->LastEnter(GetObject()) : nullptr;
+}
+
+void ScriptTrigger::StartContacts()
+{
+    if (m_EnterListener != 0)
+        return;
+    TriggerVolumes& volumes = GetRuntime().Service<TriggerVolumes>();
+    volumes.Watch(GetObject());
+    // The hook may replace or drop the event node: it is read anew at each contact.
+    m_EnterListener = volumes.EventEnter.Add([this](Collider& trigger, Collider& other) {
+        if (&trigger.GetObject() == &GetObject() && m_TriggerEvent)
+            m_TriggerEvent->OnTriggerEnter(*this, other);
+    });
+    m_ExitListener = volumes.EventExit.Add([this](Collider& trigger, Collider& other) {
+        if (&trigger.GetObject() == &GetObject() && m_TriggerEvent)
+            m_TriggerEvent->OnTriggerExit(*this, other);
+    });
+}
+
+void ScriptTrigger::StopContacts()
+{
+    if (m_EnterListener == 0)
+        return;
+    if (TriggerVolumes* volumes = GetRuntime().GetServices().Find<TriggerVolumes>())
+    {
+        volumes->EventEnter.Remove(m_EnterListener);
+        volumes->EventExit.Remove(m_ExitListener);
+        volumes->Unwatch(GetObject());
+    }
+    m_EnterListener = m_ExitListener = 0;
 }
 
 void ScriptTrigger::OnStart()
@@ -85,10 +132,15 @@ void ScriptTrigger::OnDisable()
 {
     if (m_TriggerEvent)
         m_TriggerEvent->OnDisabled(*this);
+    StopContacts();
     StopRunning();
 }
 
-void ScriptTrigger::OnDestroy() { StopRunning(); }
+void ScriptTrigger::OnDestroy()
+{
+    StopContacts();
+    StopRunning();
+}
 
 void ScriptTrigger::StopRunning()
 {

@@ -4,6 +4,8 @@
 // run is going on is ignored. Disabling or destroying the trigger ends its run (the run walks the
 // trigger's own instruction list). An instruction that fails (ScriptError.h) ends the run; the trigger
 // logs it once, naming the instruction and this object, and the run ends as usual.
+// While enabled, a trigger whose event wants trigger contacts watches its object's trigger colliders
+// (TriggerVolumes) and passes their enters and exits to the event.
 #include "platform/runtime/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -43,6 +45,13 @@ public:
     bool Execute(const ScriptArgs& args);
     bool IsExecuting() const;
 
+    // Adds a PhysicsBody to this object when it has none, so that trigger colliders on it hear
+    // colliders that have no body of their own.
+    void RequirePhysicsBody();
+    // The body object that last entered a trigger collider of this object while an event of this
+    // object's watched it; null when none has or it is gone.
+    SceneObject* LastTriggerEnterObject() const;
+
     // Raised when a run starts and when it ends, for tools that show what graphs do.
     Event<SceneObject*> EventStartRunning;
     Event<> EventEndRunning;
@@ -57,9 +66,13 @@ protected:
 
 private:
     void StopRunning();
+    void StartContacts();
+    void StopContacts();
     Task RunReportingErrors(ScriptArgs args);
 
     RoutineId m_Running = 0;
+    EventConnection m_EnterListener = 0; // set while watching trigger contacts
+    EventConnection m_ExitListener = 0;
 };
 
 } // namespace vigil

@@ -98,7 +98,7 @@ TEST_F(TimelineTest, BadEntriesNameTheirPlace)
          R"({"t": 1, "do": "call", "object": "Guard", "component": "Animator", "operation": "SetBool", "args": ["crouch", 1]})",
          at + "/args/1: expected true or false for Animator.SetBool"},
         {"later entry", R"({"t": 1, "do": "setWallClock", "seconds": 1}, {"t": 2, "do": "jump"})",
-         "level.json: /timeline/1/do: unknown timeline action \"jump\" (known: setWallClock, setVariable, call, click, setToggle, activateQuest, deactivateQuest, completeTask, ... (22 in all))"},
+         "level.json: /timeline/1/do: unknown timeline action \"jump\" (known: setWallClock, setVariable, call, click, setToggle, setSpot, activateQuest, deactivateQuest, ... (23 in all))"},
     };
     for (const Case& c : cases)
     {
