@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/ads/AdsTypes.h"
+#include "game/input/InputTypes.h"
 #include "game/services/ServiceTypes.h"
 #include "game/nodes/CoinNodes.h"
 #include "game/nodes/EnergyNodes.h"
@@ -164,6 +165,7 @@ void RegisterGameTypes(TypeRegistry& registry)
     RegisterMovementNodes(registry);
     RegisterAdsTypes(registry);
     RegisterServiceTypes(registry);
+    RegisterInputTypes(registry);
 }
 
 } // namespace vigil::game

@@ -104,7 +104,6 @@ void EventTriggerEnterLayer::OnTriggerEnter(ScriptTrigger& trigger, Collider& ot
     SceneObject& entering = other.GetObject();
     if (!InMask(m_LayerMask, entering.GetLayer()))
         return;
-    trigger.SetLastTriggerEnterObject(&entering);
     trigger.Execute(&entering);
 }
 

@@ -98,7 +98,9 @@ public:
     VIGIL_NODE_PARAMETERS({"Layer Mask", "A bitmask of Layer values"})
     VIGIL_NODE_KEYWORDS("Pass", "Through", "Touch", "Collision", "Collide", "Mask", "Physics", "Belong", "Has")
     void Describe(FieldVisitor& v) override { v("m_LayerMask", m_LayerMask); }
+    bool WantsTriggerContacts() const override { return true; }
     void OnCreated(ScriptTrigger& trigger) override;
+    // The framework keeps the last entering object for GetSceneObjectLastTriggerEnter.
     void OnTriggerEnter(ScriptTrigger& trigger, Collider& other) override;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/scene/Ref.h"
 #include "platform/scripting/Actor.h"
 #include "platform/scripting/StickInput.h"
+#include "platform/scripting/StickInputs.h"
 #include "platform/scripting/ValueSource.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectTransform.h"

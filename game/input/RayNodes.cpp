@@ -44,9 +44,14 @@ bool ConditionIsSeenByCamera::Check(const ScriptArgs& args) const
     const Camera* camera = cameraObject != nullptr ? cameraObject->GetComponent<Camera>() : nullptr;
     if (camera == nullptr || target == nullptr)
         return false;
+    // The pivot only, and strictly inside: the view's edge is outside, and so is anything behind or in
+    // the camera's own plane (the projection would treat that as just in front).
+    const SceneObject& eye = camera->GetObject();
+    const float depth = eye.GetRotation().InverseRotate(target->GetPosition() - eye.GetPosition()).z;
+    if (!(depth > 0.0f))
+        return false;
     const Vec3 p = camera->WorldToViewportPoint(target->GetPosition());
-    // The pivot only, and strictly inside: the view's edge is outside, and so is anything behind.
-    return p.x > 0.0f && p.x < 1.0f && p.y > 0.0f && p.y < 1.0f && p.z > 0.0f;
+    return p.x > 0.0f && p.x < 1.0f && p.y > 0.0f && p.y < 1.0f;
 }
 
 Task instructionLayerRaycastCursor::Run(ScriptArgs args)
