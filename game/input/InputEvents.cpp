@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scripting/BuiltinSources.h"
 
@@ -14,6 +15,13 @@ namespace
 {
 
 bool InMask(std::int32_t mask, int layer) { return (static_cast<std::uint32_t>(mask) & LayerBit(layer)) != 0; }
+
+// The ray's state as it changes: hitting the layers or not.
+void TraceRayState(ScriptTrigger& trigger, bool hit)
+{
+    if (Trace* trace = Tracing(trigger.GetRuntime()))
+        trace->Record(&trigger.GetObject(), "EventRaycastLayer", {{"hit", hit}});
+}
 
 } // namespace
 
@@ -69,11 +77,13 @@ void EventOnRaycastHitLayer::OnUpdate(ScriptTrigger& trigger)
     if (*hit && !m_WasHit)
     {
         m_WasHit = true;
+        TraceRayState(trigger, true);
         trigger.Execute(&trigger.GetObject());
     }
-    else if (!*hit)
+    else if (!*hit && m_WasHit)
     {
         m_WasHit = false;
+        TraceRayState(trigger, false);
     }
 }
 
@@ -86,11 +96,13 @@ void EventOnRaycastLayerChange::OnUpdate(ScriptTrigger& trigger)
     if (*hit && !m_WasHit && m_TriggerOnHit)
     {
         m_WasHit = true;
+        TraceRayState(trigger, true);
         trigger.Execute(&trigger.GetObject());
     }
     else if (!*hit && m_WasHit && m_TriggerOnMiss)
     {
         m_WasHit = false;
+        TraceRayState(trigger, false);
         trigger.Execute(&trigger.GetObject());
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/math/Quat.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scripting/BuiltinSources.h"
@@ -29,6 +30,15 @@ void Stop(Actor* actor)
 {
     if (actor != nullptr)
         actor->MoveToDirection(Vec3::Zero(), Space::World, 0);
+}
+
+// A stick's value when it changes: a frequent event, shown with --all.
+void TraceStick(const Component& stick, Vec2 before, Vec2 after)
+{
+    if (before == after)
+        return;
+    if (Trace* trace = Tracing(stick.GetRuntime()))
+        trace->Record(&stick.GetObject(), "EventStick", {{"x", static_cast<double>(after.x)}, {"y", static_cast<double>(after.y)}});
 }
 
 } // namespace
@@ -66,7 +76,10 @@ void OrvaneJoystick::OnPointerDown(const PointerEventData& pointer) { OnDrag(poi
 void OrvaneJoystick::OnDrag(const PointerEventData& pointer)
 {
     if (const std::optional<Vec2> value = PlaceKnob(joystickBackground.Get(), joystickKnob.Get(), maxMovement, pointer))
+    {
+        TraceStick(*this, m_Value, *value);
         m_Value = *value;
+    }
 }
 
 void OrvaneJoystick::OnPointerUp(const PointerEventData& pointer)
@@ -74,6 +87,7 @@ void OrvaneJoystick::OnPointerUp(const PointerEventData& pointer)
     (void)pointer;
     if (RectTransform* knob = joystickKnob.Get())
         knob->m_AnchoredPosition = Vec2{};
+    TraceStick(*this, m_Value, Vec2{});
     m_Value = Vec2{};
     Stop(PlayerActor(GetRuntime()));
 }
@@ -115,13 +129,17 @@ void SimpleJoystick::OnPointerDown(const PointerEventData& pointer)
 void SimpleJoystick::OnDrag(const PointerEventData& pointer)
 {
     if (const std::optional<Vec2> value = PlaceKnob(background.Get(), knob.Get(), movementRange, pointer))
+    {
+        TraceStick(*this, joystickInput, *value);
         joystickInput = *value;
+    }
 }
 
 void SimpleJoystick::OnPointerUp(const PointerEventData& pointer)
 {
     (void)pointer;
     isDragging = false;
+    TraceStick(*this, joystickInput, Vec2{});
     joystickInput = Vec2{};
     if (RectTransform* k = knob.Get())
         k->m_AnchoredPosition = Vec2{};
