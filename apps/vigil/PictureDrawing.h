@@ -50,6 +50,30 @@ inline constexpr unsigned LIGHT_EDGE = 0xc9a227;
 inline constexpr unsigned SYMBOL_LIGHT = 0xffd43b;
 inline constexpr unsigned NOISE = 0x1c7ed6;
 inline constexpr unsigned SCENT = 0xb5651d;
+inline constexpr unsigned CAMERA_VIEW = 0x1098ad;
+inline constexpr double CAMERA_MAX_REACH = 60.0; // world units: the view drawn no farther (a far plane is often 1000)
+
+// The colour of a ray by the kind of node that cast it, and the legend's name for that kind.
+struct RayKind
+{
+    const char* node;
+    const char* text;
+    unsigned color;
+};
+inline constexpr RayKind RAY_KINDS[] = {
+    {"TriggerOnTouchOrClick", "Tap ray to what it hit", 0xe8590c},
+    {"EventOnRaycastHitLayer", "Camera ray finding its layers", 0x0b7285},
+    {"EventOnRaycastLayerChange", "Camera ray finding its layers", 0x0b7285},
+    {"InstructionSimpleFieldOfView", "Field of view finding its target", 0xc92a2a},
+};
+inline constexpr RayKind OTHER_RAY{"", "Node raycast to its hit", 0x862e9c};
+inline const RayKind& RayKindOf(const std::string& node)
+{
+    for (const RayKind& kind : RAY_KINDS)
+        if (node == kind.node)
+            return kind;
+    return OTHER_RAY;
+}
 
 inline int StageIndex(float level)
 {
@@ -110,6 +134,8 @@ enum class Swatch
     Stage,
     SightPrimary,
     SightPeripheral,
+    CameraView,
+    Ray,
     Heading,
     Note,
 };

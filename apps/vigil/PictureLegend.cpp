@@ -41,6 +41,20 @@ std::vector<LegendEntry> LegendEntries(const RunRecord& record)
     if (any(map.colliders, off) || any(map.lights, off) || any(map.dins, off) || any(map.evidence, off) ||
         any(map.actors, off) || any(map.perceptions, off))
         out.push_back({Swatch::Inactive, "Inactive object (faded)", 0});
+    if (map.hasCamera)
+        out.push_back({Swatch::CameraView, "Main camera's view", 0});
+    std::vector<std::string> rayTexts;
+    for (const PlanRay& ray : record.rays)
+    {
+        if (ray.time > map.time + 1e-9)
+            continue;
+        const RayKind& kind = RayKindOf(ray.node);
+        if (std::find(rayTexts.begin(), rayTexts.end(), kind.text) == rayTexts.end())
+        {
+            rayTexts.push_back(kind.text);
+            out.push_back({Swatch::Ray, kind.text, kind.color});
+        }
+    }
     bool pathHeading = false;
     for (const ActorPath& path : record.paths)
     {
@@ -231,6 +245,24 @@ private:
             m_P.Dash(5, 3);
             m_P.FillStroke(PictureColors::STAGE[0], 0.10, PictureColors::STAGE[0], 0.9, 1.4);
             m_P.NoDash();
+            break;
+        case Swatch::CameraView:
+            cairo_move_to(cr, x, cy);
+            cairo_arc(cr, x, cy, w, -0.5, 0.5);
+            cairo_close_path(cr);
+            m_P.FillStroke(CAMERA_VIEW, 0.12, CAMERA_VIEW, 0.9, 1.4);
+            cairo_new_path(cr);
+            m_P.Circle(x + 3, cy, 3.5);
+            m_P.Color(CAMERA_VIEW);
+            cairo_fill(cr);
+            break;
+        case Swatch::Ray:
+            m_P.Color(e.color, 0.85);
+            m_P.Width(1.6);
+            m_P.Line(x, cy, x + w - 4, cy);
+            cairo_new_path(cr);
+            m_P.Circle(x + w - 4, cy, 3.5);
+            m_P.FillStroke(e.color, 1.0, 0xffffff, 1.0, 1.2);
             break;
         case Swatch::Heading:
         case Swatch::Note:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 namespace vigil::cli::picture
 {
@@ -343,6 +345,65 @@ private:
         labels.PlaceAround(m_P, e.name, cx, cy, r, true);
     }
 
+    // The main camera's view at the moment, as a wedge of its horizontal field of view.
+    void DrawCameraView()
+    {
+        if (!m_Map.hasCamera)
+            return;
+        const PlanCamera& c = m_Map.camera;
+        const float reach = std::min(c.reach, static_cast<float>(CAMERA_MAX_REACH));
+        if (reach > 0.0f && c.halfAngle > 0.0f)
+        {
+            WedgePath(c.position, c.heading, c.halfAngle, reach);
+            m_P.FillStroke(CAMERA_VIEW, 0.10, CAMERA_VIEW, 0.8, 1.3);
+        }
+        cairo_new_path(m_P.Cr());
+    }
+
+    void DrawCameraSymbol(LabelPlacer& labels)
+    {
+        if (!m_Map.hasCamera)
+            return;
+        const double cx = X(m_Map.camera.position), cy = Y(m_Map.camera.position);
+        cairo_new_path(m_P.Cr());
+        m_P.Circle(cx, cy, 5);
+        m_P.FillStroke(CAMERA_VIEW, 1.0, 0xffffff, 1.0, 1.5);
+        labels.Reserve({cx - 6, cy - 6, cx + 6, cy + 6});
+        labels.PlaceAround(m_P, m_Map.camera.name, cx, cy, 6, false);
+    }
+
+    // The rays that found something up to the moment, each once however often it was cast.
+    void DrawRays()
+    {
+        cairo_t* cr = m_P.Cr();
+        std::vector<std::tuple<long, long, long, long, unsigned>> drawn;
+        std::vector<const PlanRay*> rays;
+        for (const PlanRay& ray : m_Record.rays)
+        {
+            if (ray.time > m_Map.time + 1e-9)
+                break;
+            const auto k = std::make_tuple(std::lround(X(ray.from)), std::lround(Y(ray.from)), std::lround(X(ray.to)),
+                                           std::lround(Y(ray.to)), RayKindOf(ray.node).color);
+            if (std::find(drawn.begin(), drawn.end(), k) != drawn.end())
+                continue;
+            drawn.push_back(k);
+            rays.push_back(&ray);
+        }
+        for (const PlanRay* ray : rays)
+        {
+            m_P.Color(RayKindOf(ray->node).color, 0.55);
+            m_P.Width(1.4);
+            m_P.Line(X(ray->from), Y(ray->from), X(ray->to), Y(ray->to));
+        }
+        for (const PlanRay* ray : rays)
+        {
+            cairo_new_path(cr);
+            m_P.Circle(X(ray->to), Y(ray->to), 3.5);
+            m_P.FillStroke(RayKindOf(ray->node).color, 1.0, 0xffffff, 1.0, 1.2);
+        }
+        cairo_new_path(cr);
+    }
+
     // A body with a nose towards where it faces.
     void DrawBody(PlanPoint at, PlanPoint facing, double radius, unsigned fill, unsigned edge)
     {
@@ -385,6 +446,7 @@ private:
             Faded(d.inactive, [&] { DrawDin(d); });
         for (const PlanPerception& p : m_Map.perceptions)
             DrawSight(p);
+        DrawCameraView();
         // Triggers under obstructions under solids.
         for (int pass = 0; pass < 3; ++pass)
             for (const PlanCollider& c : m_Map.colliders)
@@ -410,6 +472,7 @@ private:
                 if (path.isPlayer == (pass == 1))
                     DrawPath(path);
         DrawScents();
+        DrawRays();
 
         // The scale bar and the axes are fixed furniture: labels keep off them.
         const Box scaleBox = DrawScaleBar();
@@ -435,6 +498,8 @@ private:
         for (const PlanPerception& p : m_Map.perceptions)
             Faded(p.inactive,
                   [&] { DrawBody(p.position, p.facing, 9.0, PictureColors::STAGE[StageIndex(p.highest)], 0x1b1e21); });
+
+        DrawCameraSymbol(labels);
 
         // Names, most important first.
         for (const PlanPerception& p : m_Map.perceptions)

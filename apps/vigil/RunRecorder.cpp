@@ -12,6 +12,7 @@
 #include "perception/senses/SensorSee.h"
 #include "perception/senses/SmellManager.h"
 #include "platform/ads/AdsSdk.h"
+#include "platform/camera/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -344,6 +345,13 @@ void RunRecorder::Offer(const TraceEntry& entry)
     if (e == "AdsSdkCall" || e == "AdsSdkCallback")
     {
         OfferAd(entry);
+        return;
+    }
+    if (e == "RayHit")
+    {
+        m_Record.rays.push_back({entry.time, FieldText(entry, "node"), FieldText(entry, "hit"),
+                                 {ToFloat(FieldNumber(entry, "fromX")), ToFloat(FieldNumber(entry, "fromZ"))},
+                                 {ToFloat(FieldNumber(entry, "x")), ToFloat(FieldNumber(entry, "z"))}});
         return;
     }
     if (e == "EmitNoise")
@@ -735,6 +743,20 @@ void RunRecorder::Snapshot(Runtime& runtime)
                 std::clamp(plan.sight.primaryHalfAngle + std::max(read(see->m_PeripheralAngle), 0.0f) * 0.5f, 0.0f, 180.0f);
         }
         map.perceptions.push_back(std::move(plan));
+    }
+
+    if (const Camera* camera = Camera::Main(runtime))
+    {
+        const SceneObject& object = camera->GetObject();
+        const Vec3 forward = object.GetForward();
+        const double halfVertical = std::clamp(static_cast<double>(camera->m_FieldOfView), 0.0, 179.0) * 0.5 * DEG;
+        map.hasCamera = true;
+        map.camera.name = object.GetName();
+        map.camera.position = Plan(object.GetPosition());
+        map.camera.heading = static_cast<float>(std::atan2(forward.x, forward.z) / DEG);
+        map.camera.halfAngle = static_cast<float>(std::atan(std::tan(halfVertical) * camera->GetAspect()) / DEG);
+        map.camera.reach = std::max(camera->m_FarClipPlane, 0.0f);
+        map.camera.pitch = static_cast<float>(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)) / DEG);
     }
 
     runtime.GetRandom() = savedRandom;

@@ -135,6 +135,17 @@ struct PlanPerception
     bool inactive = false;
 };
 
+// The main camera's view in plan: where it stands, the way it faces and how wide it sees across.
+struct PlanCamera
+{
+    std::string name;
+    PlanPoint position;
+    float heading = 0.0f;   // plan angle of its forward, degrees from +z towards +x
+    float halfAngle = 0.0f; // half its horizontal field of view, degrees
+    float reach = 0.0f;     // its far plane
+    float pitch = 0.0f;     // degrees, positive looking down
+};
+
 // Everything on the map, as it stood at `time`. Things on objects inactive then (an "active": false in
 // the level, or deactivated since) are kept with `inactive` set; disabled components on active objects
 // are left out.
@@ -155,6 +166,8 @@ struct MapSnapshot
     std::vector<PlanNoise> noises; // the newest of each repeated noise within NOISE_WINDOW
     std::vector<PlanActor> actors;
     std::vector<PlanPerception> perceptions;
+    bool hasCamera = false; // a main camera was there
+    PlanCamera camera;
 };
 
 struct PathPoint
@@ -248,6 +261,17 @@ struct AdLane
     std::vector<AdMark> marks;
 };
 
+// A ray a graph node cast that found something (a RayHit of the trace): a tap's ray, the camera's
+// sampled ray, a node's raycast or a field of view finding its target.
+struct PlanRay
+{
+    double time = 0.0;
+    std::string node; // the node's type
+    std::string hit;  // the object found
+    PlanPoint from;
+    PlanPoint to;
+};
+
 struct RunRecord
 {
     std::string levelName;
@@ -255,6 +279,7 @@ struct RunRecord
     MapSnapshot map;
     std::vector<ActorPath> paths;
     std::vector<PerceptionHistory> perceptions; // in the order they were first met
+    std::vector<PlanRay> rays;                  // in time order
     std::vector<AdLane> ads; // one per ad format, in AdFormat's order, when the run had any ad event; else none
 };
 

@@ -12,7 +12,8 @@ bool IsFrequentEvent(const std::string& event)
 {
     return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise" ||
            event == "EventMeterChange" || event == "SequenceRun" || event == "AnimatorParameter" ||
-           event == "EventTouchMoved" || event == "EventStick" || event == "EventMoveDirection" || event == "EventShotRotate";
+           event == "EventTouchMoved" || event == "EventStick" || event == "EventMoveDirection" || event == "EventShotRotate" ||
+           event == "RayHit";
 }
 
 bool IsContinuousEvent(const std::string& event) { return event == "EventSee" || event == "EventFeel"; }

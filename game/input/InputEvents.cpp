@@ -1,5 +1,6 @@
 #include "game/input/InputEvents.h"
 
+#include "game/input/RayHitTrace.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -15,13 +16,6 @@ namespace
 {
 
 bool InMask(std::int32_t mask, int layer) { return (static_cast<std::uint32_t>(mask) & LayerBit(layer)) != 0; }
-
-// The ray's state as it changes: hitting the layers or not.
-void TraceRayState(ScriptTrigger& trigger, bool hit)
-{
-    if (Trace* trace = Tracing(trigger.GetRuntime()))
-        trace->Record(&trigger.GetObject(), "EventRaycastLayer", {{"hit", hit}});
-}
 
 } // namespace
 
@@ -47,6 +41,8 @@ void TriggerOnTouchOrClick::OnUpdate()
     RaycastHit hit;
     if (!Physics::Of(runtime).Raycast(ray.origin, ray.direction, RAY_LENGTH, &hit, static_cast<std::uint32_t>(layerMask)))
         return;
+    TraceRayHit(runtime, &GetObject(), "TriggerOnTouchOrClick", ray.origin, hit.point,
+                hit.collider != nullptr ? &hit.collider->GetObject() : nullptr);
     if (hit.collider == nullptr || &hit.collider->GetObject() != &GetObject())
         return; // something else was hit first
     if (checkDistance && Vec3::Distance(camera->GetObject().GetPosition(), hit.point) > maxDistance)
@@ -65,8 +61,22 @@ std::optional<bool> EventOnRaycastHitLayer::Sample(ScriptTrigger& trigger)
     if (camera == nullptr)
         return std::nullopt;
     const SceneObject& eye = camera->GetObject();
-    return Physics::Of(runtime).Raycast(eye.GetPosition(), eye.GetForward().Normalized(), m_MaxDistance, nullptr,
+    m_SampleFrom = eye.GetPosition();
+    m_SampleHit = RaycastHit{};
+    return Physics::Of(runtime).Raycast(m_SampleFrom, eye.GetForward().Normalized(), m_MaxDistance, &m_SampleHit,
                                         static_cast<std::uint32_t>(m_TargetLayers));
+}
+
+// The ray's state as it changes: hitting the layers or not.
+void EventOnRaycastHitLayer::TraceChange(ScriptTrigger& trigger, bool hit, std::string_view node) const
+{
+    Trace* trace = Tracing(trigger.GetRuntime());
+    if (trace == nullptr)
+        return;
+    trace->Record(&trigger.GetObject(), "EventRaycastLayer", {{"hit", hit}});
+    if (hit)
+        TraceRayHit(trigger.GetRuntime(), &trigger.GetObject(), node, m_SampleFrom, m_SampleHit.point,
+                    m_SampleHit.collider != nullptr ? &m_SampleHit.collider->GetObject() : nullptr);
 }
 
 void EventOnRaycastHitLayer::OnUpdate(ScriptTrigger& trigger)
@@ -77,13 +87,13 @@ void EventOnRaycastHitLayer::OnUpdate(ScriptTrigger& trigger)
     if (*hit && !m_WasHit)
     {
         m_WasHit = true;
-        TraceRayState(trigger, true);
+        TraceChange(trigger, true, "EventOnRaycastHitLayer");
         trigger.Execute(&trigger.GetObject());
     }
     else if (!*hit && m_WasHit)
     {
         m_WasHit = false;
-        TraceRayState(trigger, false);
+        TraceChange(trigger, false, "EventOnRaycastHitLayer");
     }
 }
 
@@ -96,13 +106,13 @@ void EventOnRaycastLayerChange::OnUpdate(ScriptTrigger& trigger)
     if (*hit && !m_WasHit && m_TriggerOnHit)
     {
         m_WasHit = true;
-        TraceRayState(trigger, true);
+        TraceChange(trigger, true, "EventOnRaycastLayerChange");
         trigger.Execute(&trigger.GetObject());
     }
     else if (!*hit && m_WasHit && m_TriggerOnMiss)
     {
         m_WasHit = false;
-        TraceRayState(trigger, false);
+        TraceChange(trigger, false, "EventOnRaycastLayerChange");
         trigger.Execute(&trigger.GetObject());
     }
 }

@@ -5,6 +5,7 @@
 // conditions on a gamepad or a touchscreen being there.
 #include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Ref.h"
 #include "platform/scripting/InteractionSpot.h"
 #include "platform/scripting/Nodes.h"
@@ -69,6 +70,12 @@ public:
 protected:
     // The sample's result when one is due now; nothing between samples or without a camera.
     std::optional<bool> Sample(ScriptTrigger& trigger);
+    // Traces a change of the ray's state, with the ray of the last sample when it hit.
+    void TraceChange(ScriptTrigger& trigger, bool hit, std::string_view node) const;
+
+private:
+    Vec3 m_SampleFrom;    // the last sample's ray start
+    RaycastHit m_SampleHit; // and what it hit
 };
 
 class EventOnRaycastLayerChange final : public Cloneable<EventOnRaycastLayerChange, EventOnRaycastHitLayer>

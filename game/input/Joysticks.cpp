@@ -123,7 +123,8 @@ void SimpleJoystick::OnPointerDown(const PointerEventData& pointer)
     if (hideWhenInactive)
         if (RectTransform* base = background.Get())
             base->GetObject().SetActive(true);
-    OnDrag(pointer);
+    // The knob goes under the finger, but the stick steers only once the finger drags.
+    PlaceKnob(background.Get(), knob.Get(), movementRange, pointer);
 }
 
 void SimpleJoystick::OnDrag(const PointerEventData& pointer)

@@ -1,5 +1,6 @@
 #include "game/input/RayNodes.h"
 
+#include "game/input/RayHitTrace.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -20,13 +21,16 @@ constexpr float SCREEN_RAY_LENGTH = 1000.0f;
 
 std::uint32_t Mask(std::int32_t bits) { return static_cast<std::uint32_t>(bits); }
 
+const SceneObject* HitObject(const RaycastHit& hit) { return hit.collider != nullptr ? &hit.collider->GetObject() : nullptr; }
+
 // The first hit of a ray from the main camera; false without a camera or a hit.
-bool CameraRay(Runtime& runtime, const Ray& ray, std::int32_t mask, Vec3& point)
+bool CameraRay(Runtime& runtime, const ScriptArgs& args, std::string_view node, const Ray& ray, std::int32_t mask, Vec3& point)
 {
     RaycastHit hit;
     if (!Physics::Of(runtime).Raycast(ray.origin, ray.direction, SCREEN_RAY_LENGTH, &hit, Mask(mask)))
         return false;
     point = hit.point;
+    TraceRayHit(runtime, args.GetSelf(), node, ray.origin, hit.point, HitObject(hit));
     return true;
 }
 
@@ -61,7 +65,7 @@ Task instructionLayerRaycastCursor::Run(ScriptArgs args)
     if (camera == nullptr)
         co_return;
     const Vec2 pointer = runtime->Service<Input>().MousePosition();
-    if (CameraRay(*runtime, camera->ScreenPointToRay(pointer), m_layerMask, m_worldPosition))
+    if (CameraRay(*runtime, args, "instructionLayerRaycastCursor", camera->ScreenPointToRay(pointer), m_layerMask, m_worldPosition))
         m_Position.Set(args, m_worldPosition);
 }
 
@@ -72,7 +76,8 @@ Task instructionLayerRaycastScreenCenter::Run(ScriptArgs args)
     if (camera == nullptr)
         co_return;
     const SceneObject& eye = camera->GetObject();
-    if (CameraRay(*runtime, Ray{eye.GetPosition(), eye.GetForward().Normalized()}, m_layerMask, m_worldPosition))
+    if (CameraRay(*runtime, args, "instructionLayerRaycastScreenCenter", Ray{eye.GetPosition(), eye.GetForward().Normalized()},
+                  m_layerMask, m_worldPosition))
         m_Position.Set(args, m_worldPosition);
 }
 
@@ -107,7 +112,10 @@ Task InstructionRaycastCollision::Run(ScriptArgs args)
     }
     RaycastHit hit;
     if (Physics::Of(*runtime).Raycast(origin->GetPosition(), direction, distance, &hit, Mask(m_LayerMask)))
+    {
+        TraceRayHit(*runtime, args.GetSelf(), "InstructionRaycastCollision", origin->GetPosition(), hit.point, HitObject(hit));
         m_StoreCollision.Set(args, hit.object); // the body's object when the collider belongs to one
+    }
     else
         m_StoreNoCollision.Set(args, origin->GetPosition() + direction.Normalized() * distance);
 }
@@ -137,6 +145,7 @@ Task InstructionSimpleFieldOfView::Run(ScriptArgs args)
         if (Vec3::Angle(direction, origin->GetForward()) < angle / 2.0f &&
             !physics.Raycast(eye, direction, toTarget.Magnitude(), nullptr, Mask(m_ObstructionMask)))
         {
+            TraceRayHit(*runtime, args.GetSelf(), "InstructionSimpleFieldOfView", eye, target.GetPosition(), &target);
             m_IsTargetDetected = true;
             m_StoreDetectedTarget.Set(args, &target);
             co_return;
@@ -165,7 +174,10 @@ Task InstructionStoreRaycastPosition::Run(ScriptArgs args)
     const float distance = static_cast<float>(m_Distance.Get(args));
     RaycastHit hit;
     if (Physics::Of(*runtime).Raycast(origin, direction, distance, &hit, Mask(m_LayerMask)))
+    {
+        TraceRayHit(*runtime, args.GetSelf(), "InstructionStoreRaycastPosition", origin, hit.point, HitObject(hit));
         m_StoreCollision.Set(args, hit.point);
+    }
     else // where the ray cast actually ended: `distance` along the direction, whatever its length
         m_StoreNoCollision.Set(args, origin + direction.Normalized() * distance);
 }

@@ -2,7 +2,7 @@
 // build, byte for byte: the golden files in traces/ pin them. A change that alters a level's story
 // on purpose brings new golden files, written from the repository root with
 //   build/debug/apps/vigil/vigil run examples/levels/demo.json --seconds 40 --quiet --trace tests/apps/traces/demo.jsonl
-// and the same for noise (14 s), sight (25 s), vault (20 s), patrol (16 s), ads (45 s) and services (20 s).
+// and the same for noise (14 s), sight (25 s), vault (20 s), patrol (16 s), ads (45 s), services (20 s) and input (16 s).
 //
 // The level's log lines are in the trace. Where one names the application's data folder (the patrol
 // level saves a file there), `vigil run` writes the folder as <data>, so the trace does not depend on
@@ -93,7 +93,8 @@ TEST_P(Determinism, TwoRunsGiveTheGoldenTraceByteForByte)
 INSTANTIATE_TEST_SUITE_P(ExampleLevels, Determinism,
                          testing::Values(ExampleLevel{"demo", "40"}, ExampleLevel{"noise", "14"}, ExampleLevel{"sight", "25"},
                                          ExampleLevel{"vault", "20"}, ExampleLevel{"patrol", "16"},
-                                         ExampleLevel{"ads", "45"}, ExampleLevel{"services", "20"}),
+                                         ExampleLevel{"ads", "45"}, ExampleLevel{"services", "20"},
+                                         ExampleLevel{"input", "16"}),
                          [](const testing::TestParamInfo<ExampleLevel>& info) { return std::string(info.param.name); });
 
 } // namespace

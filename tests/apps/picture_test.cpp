@@ -3,6 +3,7 @@
 #include "apps/vigil/RunCommand.h"
 #include "apps/vigil/RunRecorder.h"
 #include "perception/core/AwareStage.h"
+#include "game/GameTypes.h"
 #include "perception/PerceptionTypes.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
@@ -306,6 +307,54 @@ constexpr const char* SWITCHED_OFF = R"({
                 {"type": "InstructionActorMoveTo", "m_Location": [8, 0, -9]}]}]}
     ]
 })";
+
+// The touch demo: the rays that found something are drawn where they ended, each in its kind's
+// colour, and the main camera stands on the map with its view.
+TEST_F(Pictures, TheTouchDemoDrawsTheCameraAndTheRaysThatHit)
+{
+    game::RegisterGameTypes(registry);
+    RunOptions options;
+    options.level = std::string(VIGIL_EXAMPLE_LEVELS) + "/input.json";
+    options.seconds = 12;
+    options.quiet = true;
+    options.picturePath = Png("input");
+    options.at = 11.5;
+    std::ostringstream out, err;
+    RunRecord record;
+    ASSERT_EQ(RunLevel(options, registry, out, err, &record), 0) << err.str();
+    const PictureLayout layout = LayoutPicture(record);
+    const Image image(Png("input"));
+    ASSERT_TRUE(image.Ok());
+
+    ASSERT_TRUE(record.map.hasCamera);
+    EXPECT_EQ(record.map.camera.name, "Camera");
+    EXPECT_NEAR(record.map.camera.heading, 0.0f, 1.0f); // turned right and back by the look drags
+    EXPECT_NEAR(record.map.camera.halfAngle, 45.75f, 0.1f); // 60 degrees high on a 16:9 screen
+    const Rgb camera = image.At(layout.MapX(record.map.camera.position.x), layout.MapY(record.map.camera.position.z));
+    EXPECT_TRUE(Near(camera, FromHex(0x1098ad))) << Show(camera);
+
+    struct Case
+    {
+        const char* node;
+        const char* hit;
+        unsigned color;
+    };
+    for (const Case c : {Case{"TriggerOnTouchOrClick", "Door", 0xe8590c}, Case{"TriggerOnTouchOrClick", "Crate", 0xe8590c},
+                         Case{"EventOnRaycastHitLayer", "Guard", 0x0b7285},
+                         Case{"InstructionSimpleFieldOfView", "Player", 0xc92a2a}})
+    {
+        SCOPED_TRACE(std::string(c.node) + " on " + c.hit);
+        const auto ray = std::find_if(record.rays.begin(), record.rays.end(),
+                                      [&](const PlanRay& r) { return r.node == c.node && r.hit == c.hit; });
+        ASSERT_NE(ray, record.rays.end());
+        if (c.hit == std::string("Player") || c.hit == std::string("Guard"))
+            continue; // those dots lie under the markers of the two
+        const Rgb dot = image.At(layout.MapX(ray->to.x), layout.MapY(ray->to.z));
+        EXPECT_TRUE(Near(dot, FromHex(c.color), 20)) << Show(dot);
+    }
+    EXPECT_TRUE(std::none_of(record.rays.begin(), record.rays.end(),
+                             [](const PlanRay& r) { return r.hit == "ShedDoor"; })); // the crate hid it
+}
 
 TEST_F(Pictures, SwitchedOffThingsAreFadedAndOrderedWalksDrawn)
 {

@@ -6,6 +6,7 @@
 #include "platform/camera/ShotThirdPerson.h"
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vigil::game
@@ -96,6 +97,10 @@ TEST_F(Sticks, TheSimpleStickSteersAtFullSpeedOutsideItsDeadZone)
         actor->m_Speed = c.speed;
         stick.OnPointerDown(At(centre + Vec2{0, c.push}));
         EXPECT_TRUE(base->GetObject().IsActiveSelf());
+        EXPECT_NEAR(knob->m_AnchoredPosition.y, std::min(c.push, 50.0f), 1e-3f);
+        EXPECT_EQ(stick.joystickInput, Vec2{}); // a press stores no input: only a drag does
+        EXPECT_NEAR(Velocity().Magnitude(), 0.0f, 1e-5f);
+        stick.OnDrag(At(centre + Vec2{0, c.push}));
         EXPECT_NEAR(Velocity().Magnitude(), c.expected, 1e-3f) << c.push << " at " << c.speed;
         stick.OnPointerUp(At(centre));
         EXPECT_NEAR(Velocity().Magnitude(), 0.0f, 1e-5f); // stopped once on release
@@ -109,7 +114,8 @@ TEST_F(Sticks, PushingUpGoesWhereTheCameraLooks)
     stick.background = base;
     stick.knob = knob;
     runtime.Advance(0.0);
-    stick.OnPointerDown(At(centre + Vec2{0, 40}));
+    stick.OnPointerDown(At(centre));
+    stick.OnDrag(At(centre + Vec2{0, 40}));
     const Vec3 v = Velocity();
     EXPECT_NEAR(v.x, actor->m_Speed, 1e-3f);
     EXPECT_NEAR(v.z, 0.0f, 1e-3f);
