@@ -33,6 +33,7 @@
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/InstructionSequence.h"
 #include "platform/scripting/InteractionSpot.h"
+#include "platform/scripting/StickSteering.h"
 #include "platform/scripting/ListVariableRef.h"
 #include "platform/scripting/Matches.h"
 #include "platform/scripting/SaveSystem.h"
@@ -187,6 +188,7 @@ void RegisterComponents(TypeRegistry& r)
     r.Component<ShotThirdPerson>("ShotThirdPerson", ComponentRule::OnePerObject);
     r.Component<ShotFirstPerson>("ShotFirstPerson", ComponentRule::OnePerObject);
     r.Component<InteractionSpot>("InteractionSpot", ComponentRule::OnePerObject);
+    r.Component<StickSteering>("StickSteering", ComponentRule::OnePerObject);
 }
 
 void RegisterSources(TypeRegistry& r)

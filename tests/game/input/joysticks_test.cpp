@@ -4,6 +4,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/Screen.h"
 #include "platform/camera/ShotThirdPerson.h"
+#include "platform/scripting/StickSteering.h"
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
@@ -134,6 +135,32 @@ TEST_F(Sticks, ReleasingTheFrameworkStickStopsThePlayer)
     stick.OnPointerUp(At(centre));
     EXPECT_EQ(stick.Value(), (Vec2{0, 0}));
     EXPECT_NEAR(Velocity().Magnitude(), 0.0f, 1e-5f);
+}
+
+// The framework's stick input: the player's speed times the push, turned with the camera's heading;
+// let go, the walk stops once and later orders are left alone.
+TEST_F(Sticks, TheFrameworkStickSteersThePlayerAsFarAsItIsPushed)
+{
+    cameraObject.SetEulerAngles({0, 90, 0});
+    auto& stick = canvas.AddComponent<OrvaneJoystick>();
+    stick.joystickBackground = base;
+    stick.joystickKnob = knob;
+    auto& steering = player.AddComponent<StickSteering>();
+    actor->m_Speed = 4;
+    runtime.Advance(0.0);
+    stick.OnPointerDown(At(centre + Vec2{0, 25}));
+    Vec3 v = Velocity();
+    EXPECT_NEAR(v.x, 2.0f, 1e-3f); // half pushed, up: along the camera's forward (+x)
+    EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+    stick.OnDrag(At(centre + Vec2{-200, 0})); // past the rim: full speed, to the camera's left
+    v = Velocity();
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(v.z, 4.0f, 1e-3f);
+    stick.OnPointerUp(At(centre));
+    EXPECT_NEAR(Velocity().Magnitude(), 0.0f, 1e-5f);
+    EXPECT_FALSE(steering.IsSteering());
+    actor->MoveToDirection({1, 0, 0}, Space::World, 0); // an order of its own, while the stick rests
+    EXPECT_NEAR(Velocity().x, 1.0f, 1e-3f);
 }
 
 TEST_F(Sticks, TheLookAreaTurnsTheShotByTheDragTimesTheFrameTime)
