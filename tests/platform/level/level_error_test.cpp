@@ -104,7 +104,7 @@ std::vector<BrokenLevel> Cases()
          "LocalNameVariables, "
          "LocalListVariables, Actor, MoveMarker, ScriptTrigger, BoxCollider, SphereCollider, "
          "CapsuleCollider, ... "
-         "(31 in all))"},
+         "(32 in all))"},
         {"second actor",
          R"({"objects": [{"name": "A"}, {"name": "Guard", "components": [{"type": "Actor"}, {"type": "ScriptTrigger"},
                  {"type": "Actor"}]}]})",
