@@ -560,8 +560,7 @@ void RunRecorder::Sample(Runtime& runtime)
         // Series of targets no longer tracked get a gap once.
         std::vector<bool>& seen = m_Seen;
         seen.assign(history.series.size(), false);
-        for (const Tracker& tracker : perception->TrackerList())
-        {
+        perception->ForEachTracker([&](const Tracker& tracker) {
             const std::int32_t targetId = tracker.GetTargetId();
             std::size_t index = 0;
             while (index < history.series.size() && history.series[index].targetId != targetId)
@@ -577,7 +576,7 @@ void RunRecorder::Sample(Runtime& runtime)
             }
             seen[index] = true;
             AddSample(history.series[index], now, tracker.GetAwareness());
-        }
+        });
         for (std::size_t i = 0; i < seen.size(); ++i)
         {
             auto& samples = history.series[i].samples;
@@ -725,8 +724,7 @@ void RunRecorder::Snapshot(Runtime& runtime)
         plan.name = object.GetName();
         plan.position = Plan(object.GetPosition());
         plan.facing = Facing(object.GetForward());
-        for (const Tracker& tracker : perception->TrackerList())
-            plan.highest = std::max(plan.highest, tracker.GetAwareness());
+        perception->ForEachTracker([&](const Tracker& tracker) { plan.highest = std::max(plan.highest, tracker.GetAwareness()); });
         const SensorSee* see = perception->GetSensor<SensorSee>();
         if (see != nullptr && see->Active && !plan.inactive)
         {

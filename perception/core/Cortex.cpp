@@ -1,45 +1,54 @@
 #include "perception/core/Cortex.h"
 
 #include "perception/core/Perception.h"
+#include "perception/core/TrackerPool.h"
 #include "perception/senses/Evidence.h"
+#include "platform/runtime/Runtime.h"
 
 namespace vigil
 {
 
 Cortex::~Cortex()
 {
-    // A tracker may outlive its cortex in a snapshot: it must not call back into it.
-    for (const TrackerPtr& tracker : m_Trackers)
-        tracker->m_Cortex = nullptr;
+    if (m_Pool != nullptr)
+        for (const TrackerHandle handle : m_Trackers)
+            m_Pool->Release(handle);
 }
 
 void Cortex::Enable(Perception& perception)
 {
     m_Perception = &perception;
-    // A copy: listeners of the reset may track or untrack.
-    const std::vector<TrackerPtr> trackers = m_Trackers;
-    for (const TrackerPtr& tracker : trackers)
-        tracker->Enable();
+    if (m_Pool == nullptr)
+        return;
+    // Listeners of the reset may track or untrack: walk a copy, skipping what is gone.
+    m_Walk = m_Trackers;
+    for (const TrackerHandle handle : m_Walk)
+        if (Tracker* tracker = m_Pool->Get(handle))
+            tracker->Enable();
 }
 
 void Cortex::Disable(Perception& perception)
 {
     m_Perception = &perception;
-    const std::vector<TrackerPtr> trackers = m_Trackers;
-    for (const TrackerPtr& tracker : trackers)
-        tracker->Disable();
+    if (m_Pool == nullptr)
+        return;
+    m_Walk = m_Trackers;
+    for (const TrackerHandle handle : m_Walk)
+        if (Tracker* tracker = m_Pool->Get(handle))
+            tracker->Disable();
 }
 
 void Cortex::Track(Perception& perception, SceneObject* target)
 {
     if (target == nullptr || IsTracking(target))
         return;
-    auto tracker = std::make_shared<Tracker>(perception, *target);
-    tracker->m_Cortex = this;
+    if (m_Pool == nullptr)
+        m_Pool = &perception.GetRuntime().Service<TrackerPool>();
+    const Tracker& tracker = m_Pool->Create(perception, *target, perception.Time());
     m_TrackerIndex.emplace(target->GetInstanceId(), m_Trackers.size());
-    m_Trackers.push_back(std::move(tracker));
+    m_Trackers.push_back(tracker.Handle());
     ++m_Version;
-    EventAwarenessTrack.Raise(target);
+    perception.OnTracked(target);
 }
 
 void Cortex::Untrack(SceneObject* target)
@@ -51,19 +60,17 @@ void Cortex::Untrack(SceneObject* target)
         return;
     const std::size_t index = it->second;
     m_TrackerIndex.erase(it);
-    TrackerPtr removed = std::move(m_Trackers[index]);
-    removed->m_Cortex = nullptr;
-    if (removed->m_Awareness > 0.0f)
+    const TrackerHandle handle = m_Trackers[index];
+    if (m_Pool->At(handle).GetAwareness() > 0.0f)
         --m_Raised;
+    m_Pool->Release(handle);
     m_Trackers.erase(m_Trackers.begin() + static_cast<std::ptrdiff_t>(index));
     for (auto& [id, position] : m_TrackerIndex)
         if (position > index)
             --position;
     ++m_Version;
-    // A listener of this very tracker may be untracking it from inside its event: keep it alive
-    // until the next forgetting pass instead of freeing it under the running raise.
-    m_Retired.push_back(std::move(removed));
-    EventAwarenessUntrack.Raise(target);
+    if (m_Perception != nullptr)
+        m_Perception->OnUntracked(target);
 }
 
 bool Cortex::IsTracking(const SceneObject* target) const
@@ -76,20 +83,19 @@ Tracker* Cortex::GetAwareness(const SceneObject* target) const
     if (target == nullptr)
         return nullptr;
     const auto it = m_TrackerIndex.find(target->GetInstanceId());
-    return it != m_TrackerIndex.end() ? m_Trackers[it->second].get() : nullptr;
+    return it != m_TrackerIndex.end() ? &m_Pool->At(m_Trackers[it->second]) : nullptr;
 }
 
 void Cortex::Update()
 {
     // Listeners may track or untrack while levels fall. Each tracker is stamped when it has had its
     // step; after a change to the list the walk starts over and skips the stamped ones.
-    m_Retired.clear();
     const std::uint64_t pass = ++m_UpdatePass;
     if (m_Raised == 0)
         return; // every level is 0: nothing to forget
     for (std::size_t i = 0; i < m_Trackers.size(); ++i)
     {
-        Tracker& tracker = *m_Trackers[i];
+        Tracker& tracker = m_Pool->At(m_Trackers[i]);
         if (tracker.m_UpdatePass == pass)
             continue;
         tracker.m_UpdatePass = pass;
@@ -105,8 +111,8 @@ void Cortex::InvestigateEvidence(SceneObject& evidence, const std::string& tag, 
     if (GetEvidence(tag) == tampered)
         return;
     SetEvidence(tag, tampered);
-    if (tampered)
-        EventNoticeEvidence.Raise(&evidence);
+    if (tampered && m_Perception != nullptr)
+        m_Perception->OnNoticedEvidence(&evidence);
 }
 
 void Cortex::InvestigateEvidence(Evidence& evidence)

@@ -1,12 +1,11 @@
 #pragma once
 // A perception's memory: one tracker per tracked object, and the evidence it remembers (for each tag
 // ever noticed, whether it was tampered when last noticed). Trackers and evidence tags keep the order
-// in which they were added; every walk over them follows that order.
+// in which they were added; every walk over them follows that order. The cortex tells its perception
+// of every change directly; the perception raises the events.
 #include "perception/core/Tracker.h"
-#include "platform/scene/Event.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,12 +16,11 @@ namespace vigil
 
 class Evidence;
 class Perception;
+class TrackerPool;
 
 class Cortex
 {
 public:
-    using TrackerPtr = std::shared_ptr<Tracker>;
-
     Cortex() = default;
     Cortex(const Cortex&) = delete;
     Cortex& operator=(const Cortex&) = delete;
@@ -51,35 +49,31 @@ public:
     // Tags in the order they were first remembered, with their states.
     const std::vector<std::pair<std::string, bool>>& Evidences() const { return m_Evidences; }
 
-    // Trackers in tracking order; a live view.
-    const std::vector<TrackerPtr>& TrackerList() const { return m_Trackers; }
+    // Handles of the trackers in tracking order; a live list.
+    const std::vector<TrackerHandle>& Handles() const { return m_Trackers; }
     std::size_t TrackerCount() const { return m_Trackers.size(); }
     // Whether some tracker's level is above 0.
     bool HasRaised() const { return m_Raised != 0; }
     Perception* GetPerception() const { return m_Perception; }
-
-    Event<SceneObject*> EventAwarenessTrack;
-    Event<SceneObject*> EventAwarenessUntrack;
-    Event<SceneObject*, float> EventAwarenessChangeLevel;
-    Event<SceneObject*, AwareStage> EventAwarenessChangeStage;
-    Event<SceneObject*> EventNoticeEvidence;
+    // The pool the trackers live in; null before the first track.
+    TrackerPool* Pool() const { return m_Pool; }
+    // Bumps on every track and untrack: a walk that sees it change starts over.
+    std::uint64_t Version() const { return m_Version; }
 
 private:
-    friend class Tracker; // tells its cortex of changes directly: one call instead of an event per tracker
-
-    void OnAwarenessChangeAwareness(SceneObject* target, float level) { EventAwarenessChangeLevel.Raise(target, level); }
-    void OnAwarenessChangeStage(SceneObject* target, AwareStage stage) { EventAwarenessChangeStage.Raise(target, stage); }
+    friend class Perception; // keeps m_Raised as levels cross 0
 
     Perception* m_Perception = nullptr;
-    std::vector<TrackerPtr> m_Trackers;
+    TrackerPool* m_Pool = nullptr;
+    std::vector<TrackerHandle> m_Trackers;
     std::unordered_map<std::int32_t, std::size_t> m_TrackerIndex; // target identity -> position
     std::vector<std::pair<std::string, bool>> m_Evidences;
     std::unordered_map<std::string, std::size_t> m_EvidenceIndex;
-    std::vector<TrackerPtr> m_Retired; // untracked since the last forgetting pass
-    std::uint64_t m_Version = 0;    // bumps on every track and untrack
+    std::uint64_t m_Version = 0;
     std::uint64_t m_UpdatePass = 0; // forgetting passes so far
     // Trackers with a level above 0: with none, forgetting has nothing to do and reads no tracker.
     std::ptrdiff_t m_Raised = 0;
+    std::vector<TrackerHandle> m_Walk; // scratch of Enable and Disable, whose resets may track or untrack
 };
 
 } // namespace vigil

@@ -55,17 +55,28 @@ bool Perception::AddAwareness(SceneObject* target, float value, float maxAwarene
     return tracker != nullptr && AddAwareness(*tracker, value, maxAwareness);
 }
 
+bool Perception::AddAwareness(const TrackerRef& tracker, float value, float maxAwareness)
+{
+    if (Tracker* live = tracker.Get())
+        return AddAwareness(*live, value, maxAwareness);
+    return AddAwareness(tracker.GetTarget(), value, maxAwareness);
+}
+
 bool Perception::AddAwareness(Tracker& tracker, float value, float maxAwareness)
 {
-    // A tracker untracked during the walk answers for its target no more: ask by target, as a
-    // script would (it may have been tracked again since).
     if (!tracker.IsTracked())
-        return AddAwareness(tracker.GetTarget(), value, maxAwareness);
+        return false;
     const float level = tracker.GetAwareness();
     if (!(level < maxAwareness))
         return false;
     tracker.SetAwareness(std::min(level + value, maxAwareness));
     return true;
+}
+
+TrackerRef Perception::GetTrackerRef(const SceneObject* target) const
+{
+    const Tracker* tracker = m_Cortex.GetAwareness(target);
+    return tracker != nullptr ? TrackerRef(*m_Cortex.Pool(), *tracker) : TrackerRef();
 }
 
 bool Perception::SubtractAwareness(SceneObject* target, float value)
@@ -81,15 +92,19 @@ void Perception::RelayAwareness(Perception* other) const
     if (other == nullptr || other == this)
         return;
     bool relayed = false;
-    for (const Tracker& tracker : TrackerList())
+    // A copy of the list: the other's listeners may change what this one tracks.
+    const std::vector<TrackerHandle> handles = m_Cortex.Handles();
+    for (const TrackerHandle handle : handles)
     {
-        SceneObject* target = tracker.GetTarget();
+        const Tracker* tracker = m_Cortex.Pool()->Get(handle);
+        SceneObject* target = tracker != nullptr ? tracker->GetTarget() : nullptr;
         if (target == nullptr)
-            continue; // destroyed targets are skipped
+            continue; // untracked meanwhile, or destroyed
+        const float level = tracker->GetAwareness();
         Tracker* theirs = other->GetTracker(target);
-        if (theirs == nullptr || theirs->GetAwareness() > tracker.GetAwareness())
+        if (theirs == nullptr || theirs->GetAwareness() > level)
             continue;
-        other->SetAwareness(target, tracker.GetAwareness());
+        other->SetAwareness(target, level);
         relayed = true;
     }
     if (relayed)
@@ -120,70 +135,6 @@ void Perception::RelayEvidence(Perception* other) const
     }
 }
 
-Perception::TrackerSnapshot Perception::TrackerList() const
-{
-    auto& free = m_SnapshotPool->free;
-    std::unique_ptr<std::vector<Cortex::TrackerPtr>> items;
-    if (free.empty())
-    {
-        items = std::make_unique<std::vector<Cortex::TrackerPtr>>();
-    }
-    else
-    {
-        items = std::move(free.back());
-        free.pop_back();
-    }
-    const auto& live = m_Cortex.TrackerList();
-    items->assign(live.begin(), live.end());
-    return TrackerSnapshot(m_SnapshotPool, items.release());
-}
-
-Perception::TrackerSnapshot::TrackerSnapshot(TrackerSnapshot&& o) noexcept
-    : m_Pool(std::move(o.m_Pool)), m_Items(std::exchange(o.m_Items, nullptr))
-{
-}
-
-Perception::TrackerSnapshot::~TrackerSnapshot()
-{
-    if (m_Items == nullptr)
-        return;
-    m_Items->clear();
-    m_Pool->free.emplace_back(m_Items);
-}
-
-void Perception::PrefetchTick(TickPhase phase, int stage) const
-{
-    if (phase == TickPhase::LateUpdate)
-        return; // no work there
-    if (stage == 1)
-    {
-        // The members a tick reads: addresses only, nothing of this object is read before it comes.
-        __builtin_prefetch(&m_Sensors.m_Sensors);
-        __builtin_prefetch(&m_Cortex.TrackerList());
-        return;
-    }
-    // Only what the tick will read: fetching memory nobody reads costs more than it saves. The senses
-    // read their object and, in the step, the trackers; forgetting reads the trackers when some level
-    // is above 0.
-    const bool senses = !m_Sensors.m_Sensors.empty();
-    const bool trackers = phase == TickPhase::PhysicsStep ? senses : m_Cortex.HasRaised();
-    if (stage == 2) // the lists, and the object
-    {
-        __builtin_prefetch(m_Sensors.m_Sensors.data());
-        if (trackers)
-            __builtin_prefetch(m_Cortex.TrackerList().data());
-        if (senses)
-            GetObject().PrefetchTransform();
-        return;
-    }
-    // Stage 3: the senses and the trackers.
-    for (const NodeBox<TSensor>& sensor : m_Sensors.m_Sensors)
-        __builtin_prefetch(sensor.Get());
-    if (trackers)
-        for (const Cortex::TrackerPtr& tracker : m_Cortex.TrackerList())
-            __builtin_prefetch(tracker.get());
-}
-
 void Perception::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 
 void Perception::OnEnable()
@@ -191,12 +142,12 @@ void Perception::OnEnable()
     SpatialHashPerception::Insert(GetRuntime(), this);
     m_Cortex.Enable(*this);
     m_Sensors.Enable(*this);
-    AttachCortexHandlers(); // after the reset, so the reset raises nothing here
+    m_Announcing = true; // after the reset, so the reset announces nothing
 }
 
 void Perception::OnDisable()
 {
-    DetachCortexHandlers();
+    m_Announcing = false;
     m_Sensors.Disable(*this);
     m_Cortex.Disable(*this);
     SpatialHashPerception::Remove(GetRuntime(), this);
@@ -210,48 +161,55 @@ void Perception::OnUpdate()
 
 void Perception::OnPhysicsStep() { m_Sensors.PhysicsStep(); }
 
-void Perception::AttachCortexHandlers()
+void Perception::OnTracked(SceneObject* target)
 {
-    m_OnTrack = m_Cortex.EventAwarenessTrack.Add([this](SceneObject* target) {
-        if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventTrack", {{"target", TraceName(target)}});
-        EventTrack.Raise(target);
-        EventAwarenessChange.Raise();
-    });
-    m_OnUntrack = m_Cortex.EventAwarenessUntrack.Add([this](SceneObject* target) {
-        if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventUntrack", {{"target", TraceName(target)}});
-        EventUntrack.Raise(target);
-        EventAwarenessChange.Raise();
-    });
-    m_OnLevel = m_Cortex.EventAwarenessChangeLevel.Add([this](SceneObject* target, float level) {
-        if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventChangeAwarenessLevel",
-                {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
-        EventChangeAwarenessLevel.Raise(target, level);
-        EventAwarenessChange.Raise();
-    });
-    m_OnStage = m_Cortex.EventAwarenessChangeStage.Add([this](SceneObject* target, AwareStage stage) {
-        if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventChangeAwarenessStage",
-                {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
-        EventChangeAwarenessStage.Raise(target, stage);
-    });
-    m_OnEvidence = m_Cortex.EventNoticeEvidence.Add([this](SceneObject* evidence) {
-        m_LastNoticedEvidence = evidence;
-        if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
-        EventNoticeEvidence.Raise(evidence);
-    });
+    if (!m_Announcing)
+        return;
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventTrack", {{"target", TraceName(target)}});
+    EventTrack.Raise(target);
+    EventAwarenessChange.Raise();
 }
 
-void Perception::DetachCortexHandlers()
+void Perception::OnUntracked(SceneObject* target)
 {
-    m_Cortex.EventAwarenessTrack.Remove(std::exchange(m_OnTrack, 0));
-    m_Cortex.EventAwarenessUntrack.Remove(std::exchange(m_OnUntrack, 0));
-    m_Cortex.EventAwarenessChangeLevel.Remove(std::exchange(m_OnLevel, 0));
-    m_Cortex.EventAwarenessChangeStage.Remove(std::exchange(m_OnStage, 0));
-    m_Cortex.EventNoticeEvidence.Remove(std::exchange(m_OnEvidence, 0));
+    if (!m_Announcing)
+        return;
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventUntrack", {{"target", TraceName(target)}});
+    EventUntrack.Raise(target);
+    EventAwarenessChange.Raise();
+}
+
+void Perception::OnTrackerLevel(Tracker& tracker, float old, float level)
+{
+    if ((old > 0.0f) != (level > 0.0f))
+        m_Cortex.m_Raised += level > 0.0f ? 1 : -1;
+    if (!m_Announcing)
+        return;
+    // Nothing of the tracker is read once listeners ran: they may have untracked it.
+    SceneObject* target = tracker.GetTarget(); // a destroyed target reads as null for listeners
+    const TrackerHandle handle = tracker.Handle();
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventChangeAwarenessLevel", {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
+    EventChangeAwarenessLevel.Raise(target, level);
+    EventAwarenessChange.Raise();
+    const AwareStage stage = GetAwareStage(level);
+    if (GetAwareStage(old) == stage || !m_Announcing || m_Cortex.Pool()->Get(handle) == nullptr)
+        return;
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventChangeAwarenessStage", {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
+    EventChangeAwarenessStage.Raise(target, stage);
+}
+
+void Perception::OnNoticedEvidence(SceneObject* evidence)
+{
+    if (!m_Announcing)
+        return;
+    m_LastNoticedEvidence = evidence;
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
+    EventNoticeEvidence.Raise(evidence);
 }
 
 } // namespace vigil

@@ -4,10 +4,12 @@
 // before the HUD), supplies the clock and forgetting settings its trackers read, and is the one entry
 // point through which senses, evidence, scripts and the HUD read and change awareness.
 //
-// Events travel tracker -> cortex -> perception. For one level change listeners see
-// EventChangeAwarenessLevel, EventAwarenessChange, then (if the stage moved) EventChangeAwarenessStage.
+// The cortex and its trackers tell the perception of each change directly, and the perception raises
+// the events. For one level change listeners see EventChangeAwarenessLevel, EventAwarenessChange,
+// then (if the stage moved and the tracker is still tracked) EventChangeAwarenessStage.
 #include "perception/core/Cortex.h"
 #include "perception/core/SensorList.h"
+#include "perception/core/TrackerPool.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -15,10 +17,10 @@
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ValueSource.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,87 +72,49 @@ public:
     void Track(SceneObject* target) { m_Cortex.Track(*this, target); }
     void Untrack(SceneObject* target) { m_Cortex.Untrack(target); }
     bool IsTracking(const SceneObject* target) const { return m_Cortex.IsTracking(target); }
+    // The target's tracker, for the moment at hand; GetTrackerRef to hold on to it.
     Tracker* GetTracker(const SceneObject* target) const { return m_Cortex.GetAwareness(target); }
+    TrackerRef GetTrackerRef(const SceneObject* target) const;
     bool SetAwareness(SceneObject* target, float awareness);
     bool AddAwareness(SceneObject* target, float value, float maxAwareness = 1.0f);
-    // The same for a tracker in hand (from ForEachTracker): no lookup while it is still tracked.
+    // The same for a tracker in hand (from ForEachTracker): no lookup while it is still tracked; once
+    // it is gone, by its target, as a script would (it may have been tracked again since).
     bool AddAwareness(Tracker& tracker, float value, float maxAwareness = 1.0f);
+    bool AddAwareness(const TrackerRef& tracker, float value, float maxAwareness = 1.0f);
     bool SubtractAwareness(SceneObject* target, float value);
     // Copies this perception's levels into `other` for the targets both track (never lowers them).
     void RelayAwareness(Perception* other) const;
 
-    // Storage for tracker snapshots, shared with the snapshots themselves so a snapshot can always
-    // hand its storage back.
-    struct SnapshotPool
-    {
-        std::vector<std::unique_ptr<std::vector<Cortex::TrackerPtr>>> free;
-    };
-
-    // A snapshot of the trackers: callers may track or untrack while walking it. Its storage is
-    // pooled, so taking one allocates nothing once warm. Use it within the tick that took it.
-    class TrackerSnapshot
-    {
-    public:
-        TrackerSnapshot(TrackerSnapshot&& o) noexcept;
-        TrackerSnapshot(const TrackerSnapshot&) = delete;
-        TrackerSnapshot& operator=(const TrackerSnapshot&) = delete;
-        ~TrackerSnapshot();
-        struct Iterator
-        {
-            std::vector<Cortex::TrackerPtr>::const_iterator it;
-            Tracker& operator*() const { return **it; }
-            Iterator& operator++()
-            {
-                ++it;
-                return *this;
-            }
-            bool operator!=(const Iterator& o) const { return it != o.it; }
-        };
-        Iterator begin() const { return {m_Items->cbegin()}; }
-        Iterator end() const { return {m_Items->cend()}; }
-        std::size_t size() const { return m_Items->size(); }
-        Tracker& operator[](std::size_t i) const { return *(*m_Items)[i]; }
-
-    private:
-        friend class Perception;
-        TrackerSnapshot(std::shared_ptr<SnapshotPool> pool, std::vector<Cortex::TrackerPtr>* items)
-            : m_Pool(std::move(pool)), m_Items(items)
-        {
-        }
-        std::shared_ptr<SnapshotPool> m_Pool;
-        std::vector<Cortex::TrackerPtr>* m_Items;
-    };
-    TrackerSnapshot TrackerList() const;
-    // Calls visit(Tracker&) for each tracker in tracking order, on the list as it is now, until visit
-    // returns false; visit may track and untrack. For the senses' runs, which visit every tracker every step: cheaper than a
-    // snapshot, and as safe within one tick, since an untracked tracker lives on until the next
-    // forgetting pass and forgetting never runs inside a walk.
+    // Calls visit(const TrackerRef&) for each tracker in tracking order, on a snapshot of the list as
+    // it is now, until visit returns false; visit may track and untrack. A tracker untracked during
+    // the walk is still visited (its ref reads as gone, its target is still known: AddAwareness then
+    // goes to whatever tracks the target by then); one tracked during it waits for the next walk.
+    // Allocates nothing once warm.
     template <typename Visit>
     void ForEachTracker(Visit&& visit)
     {
-        const std::vector<Cortex::TrackerPtr>& live = m_Cortex.TrackerList();
-        if (live.size() <= INLINE_WALK)
-        {
-            // The usual handful of trackers is copied onto the stack: no other memory to fetch.
-            std::array<Tracker*, INLINE_WALK> inlineItems;
-            const std::size_t count = live.size();
-            for (std::size_t i = 0; i < count; ++i)
-                inlineItems[i] = live[i].get();
-            for (std::size_t i = 0; i < count; ++i)
-                if (!visit(*inlineItems[i]))
-                    break;
+        const std::vector<TrackerHandle>& live = m_Cortex.Handles();
+        TrackerPool* pool = m_Cortex.Pool();
+        if (pool == nullptr || live.empty())
             return;
-        }
         if (m_WalkDepth == m_Walks.size())
             m_Walks.emplace_back();
-        std::vector<Tracker*>& items = m_Walks[m_WalkDepth++];
+        std::vector<TrackerRef>& items = m_Walks[m_WalkDepth++];
         items.clear();
-        for (const Cortex::TrackerPtr& tracker : live)
-            items.push_back(tracker.get());
-        for (Tracker* tracker : items)
-            if (!visit(*tracker))
+        for (const TrackerHandle handle : live)
+            items.emplace_back(*pool, pool->At(handle));
+        for (const TrackerRef& ref : items)
+            if (!visit(ref))
                 break;
         --m_WalkDepth;
+    }
+    // Reads each tracker in tracking order; visit(const Tracker&) must not track or untrack.
+    template <typename Visit>
+    void ForEachTracker(Visit&& visit) const
+    {
+        if (const TrackerPool* pool = m_Cortex.Pool())
+            for (const TrackerHandle handle : m_Cortex.Handles())
+                visit(*pool->Get(handle));
     }
     std::size_t TrackerCount() const { return m_Cortex.TrackerCount(); }
 
@@ -182,9 +146,6 @@ public:
     Event<SceneObject*> EventTrack;
     Event<SceneObject*> EventUntrack;
 
-    bool HintsTicks() const override { return true; }
-    void PrefetchTick(TickPhase phase, int stage) const override;
-
 protected:
     void OnCreate() override;
     void OnEnable() override;
@@ -193,8 +154,14 @@ protected:
     void OnPhysicsStep() override;
 
 private:
-    void AttachCortexHandlers();
-    void DetachCortexHandlers();
+    friend class Cortex;
+    friend class Tracker;
+    // What the cortex and its trackers tell: the perception traces and raises the events, while it is
+    // enabled.
+    void OnTracked(SceneObject* target);
+    void OnUntracked(SceneObject* target);
+    void OnTrackerLevel(Tracker& tracker, float old, float level);
+    void OnNoticedEvidence(SceneObject* evidence);
     ClockMode Clock() const;
 
     Cortex m_Cortex;
@@ -202,14 +169,8 @@ private:
     Ref<SceneObject> m_LastNoticedEvidence;
     mutable const Actor* m_Actor = nullptr;
     mutable std::uint64_t m_ActorVersion = 0; // the object's component version m_Actor was found at
-    EventConnection m_OnTrack = 0;
-    EventConnection m_OnUntrack = 0;
-    EventConnection m_OnLevel = 0;
-    EventConnection m_OnStage = 0;
-    EventConnection m_OnEvidence = 0;
-    std::shared_ptr<SnapshotPool> m_SnapshotPool = std::make_shared<SnapshotPool>();
-    static constexpr std::size_t INLINE_WALK = 16; // longer tracker lists are walked from m_Walks
-    std::deque<std::vector<Tracker*>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
+    bool m_Announcing = false; // enabled, past the reset of the levels
+    std::deque<std::vector<TrackerRef>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
     std::size_t m_WalkDepth = 0;
 };
 

@@ -9,11 +9,6 @@
 namespace vigil
 {
 
-Tracker::Tracker(Perception& perception, SceneObject& target)
-    : m_LastIncreaseTime(perception.Time()), m_Perception(&perception), m_Target(target), m_TargetId(target.GetInstanceId())
-{
-}
-
 void Tracker::SetAwareness(float value)
 {
     if (std::isnan(value))
@@ -25,21 +20,8 @@ void Tracker::SetAwareness(float value)
         m_LastIncreaseTime = m_Perception->Time();
     const float old = m_Awareness;
     m_Awareness = value;
-    // A destroyed target reads as null for listeners.
-    SceneObject* target = m_Target.Get();
-    if (m_Cortex != nullptr)
-    {
-        if ((old > 0.0f) != (value > 0.0f))
-            m_Cortex->m_Raised += value > 0.0f ? 1 : -1;
-        m_Cortex->OnAwarenessChangeAwareness(target, value);
-    }
-    EventChangeAwareness.Raise(target, value);
-    const AwareStage stage = GetAwareStage(value);
-    if (GetAwareStage(old) == stage)
-        return;
-    if (m_Cortex != nullptr) // a listener of the level may have untracked it
-        m_Cortex->OnAwarenessChangeStage(target, stage);
-    EventChangeStage.Raise(target, stage);
+    if (m_Tracked)
+        m_Perception->OnTrackerLevel(*this, old, value); // listeners may untrack this very tracker
 }
 
 void Tracker::Update()

@@ -57,7 +57,7 @@ void SensorFeel::OnRun(float step)
     if (perception == nullptr)
         return;
     const float amount = static_cast<float>(m_DetectionSpeed.Get(perception->Args())) * step;
-    perception->ForEachTracker([&](Tracker& tracker) {
+    perception->ForEachTracker([&](const TrackerRef& tracker) {
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr || !CanFeel(target))
             return true;

@@ -231,7 +231,7 @@ void SensorSee::OnRun(float step)
             perception->InvestigateEvidence(evidence);
     }
 
-    perception->ForEachTracker([&](Tracker& tracker) {
+    perception->ForEachTracker([&](const TrackerRef& tracker) {
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr)
             return true; // destroyed

@@ -52,17 +52,6 @@ public:
     // collider, a light): the scene leaves it out of its tick walks, which would otherwise call three
     // empty hooks on it every frame. A subclass that adds a tick hook must answer true again.
     virtual bool Ticks() const { return true; }
-    // True for a kind whose ticks chase pointers across the heap and that gives memory hints for
-    // them (PrefetchTick); asked once, when the component is listed for ticks.
-    virtual bool HintsTicks() const { return false; }
-    // A hint from the scene's tick walk, made a few components before this one's tick in `phase`:
-    // ask the memory for what the tick will read, and change nothing. Stages come in order 1, 2, 3,
-    // each nearer the tick, so a stage may follow pointers that the one before it fetched.
-    virtual void PrefetchTick(TickPhase phase, int stage) const
-    {
-        (void)phase;
-        (void)stage;
-    }
     std::uint64_t GetTickSerial() const { return m_TickSerial; }
 
     const LifeTable* GetLifeTable() const;
@@ -92,7 +81,6 @@ private:
     bool m_Live = false;
     bool m_Created = false;
     bool m_Started = false;
-    bool m_HintsTicks = false; // HintsTicks(), read when listed for ticks
     bool m_DestroyRequested = false;
     bool m_DestroyCalled = false;
 };

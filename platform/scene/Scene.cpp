@@ -408,7 +408,6 @@ bool TickBefore(const Component* a, const Component* b)
 void Scene::ListForTicks(Component& c)
 {
     c.m_TickSerial = m_NextTickSerial++;
-    c.m_HintsTicks = c.HintsTicks();
     c.m_TickIndex = TICK_PENDING;
     m_TickPending.push_back(&c);
     m_TickListDirty = true;
@@ -448,43 +447,14 @@ void Scene::RebuildTickList()
     m_TickListDirty = false;
 }
 
-namespace
-{
-constexpr int PREFETCH_STAGES = 4;          // the component itself, then its own three stages
-constexpr std::size_t PREFETCH_SPACING = 2; // components between one stage and the next
-// Below this many ticking components their memory mostly stays in the caches from frame to frame,
-// and the hints would only cost time (measured: a thousand idle perceptions took 3.5 times as long).
-constexpr std::size_t PREFETCH_MIN_COMPONENTS = 4096;
-} // namespace
-
-void Scene::HintAhead(TickPhase phase, std::size_t i) const
-{
-    const std::size_t count = m_TickList.size();
-    if (i + PREFETCH_STAGES * PREFETCH_SPACING < count)
-        if (const Component* ahead = m_TickList[i + PREFETCH_STAGES * PREFETCH_SPACING])
-            __builtin_prefetch(ahead);
-    for (int stage = 1; stage < PREFETCH_STAGES; ++stage)
-    {
-        const std::size_t j = i + static_cast<std::size_t>(PREFETCH_STAGES - stage) * PREFETCH_SPACING;
-        if (j < count)
-            if (const Component* ahead = m_TickList[j]; ahead != nullptr && ahead->m_HintsTicks)
-                ahead->PrefetchTick(phase, stage);
-    }
-}
-
 void Scene::Tick(TickPhase phase)
 {
     if (m_TickListDirty)
         RebuildTickList();
     // Components enabled during this walk wait for the next tick; disabled ones leave a null behind.
     const std::size_t count = m_TickList.size();
-    const bool hints = count >= PREFETCH_MIN_COMPONENTS;
     for (std::size_t i = 0; i < count; ++i)
     {
-        // Memory hints for the components ahead: with thousands of them, a tick otherwise spends
-        // most of its time waiting for their memory, one miss after another.
-        if (hints)
-            HintAhead(phase, i);
         Component* c = m_TickList[i];
         if (c == nullptr)
             continue;

@@ -70,8 +70,6 @@ private:
     void ListForTicks(Component& component);
     void UnlistFromTicks(Component& component);
     void RebuildTickList();
-    // Memory hints (Component::PrefetchTick) for the components a few places after `i` in the walk.
-    void HintAhead(TickPhase phase, std::size_t i) const;
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& component);
     void CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& out);

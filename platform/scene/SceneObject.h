@@ -76,13 +76,6 @@ public:
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
     Vec3 GetLocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
 
-    // A memory hint: asks for the world transform ahead of a read. Changes nothing.
-    void PrefetchTransform() const
-    {
-        __builtin_prefetch(&m_WorldDirty);
-        __builtin_prefetch(&m_WorldScale);
-    }
-
     // World transform.
     Vec3 GetPosition() const;
     Quat GetRotation() const;

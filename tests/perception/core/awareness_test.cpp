@@ -193,15 +193,16 @@ TEST_F(PerceptionWorld, AddAndSubtractAwareness)
         EXPECT_EQ(guard.AddAwareness(*guard.GetTracker(&player), c.add, c.max), c.result);
         EXPECT_FLOAT_EQ(Level(guard, player), c.end);
     }
-    // A tracker in hand that was untracked meanwhile adds to whatever tracks its target now.
-    Tracker* old = guard.GetTracker(&player);
-    const float oldLevel = old->GetAwareness();
+    // A tracker in hand that was untracked meanwhile reads as gone, and what is added through it goes
+    // to whatever tracks its target now.
+    const TrackerRef old = guard.GetTrackerRef(&player);
     guard.Untrack(&player);
-    EXPECT_FALSE(guard.AddAwareness(*old, 0.3f));
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(guard.AddAwareness(old, 0.3f));
     guard.Track(&player);
-    EXPECT_TRUE(guard.AddAwareness(*old, 0.3f));
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(guard.AddAwareness(old, 0.3f));
     EXPECT_FLOAT_EQ(Level(guard, player), 0.3f);
-    EXPECT_EQ(old->GetAwareness(), oldLevel);
     guard.SetAwareness(&player, 0.5f);
     EXPECT_TRUE(guard.SubtractAwareness(&player, 2.0f));
     EXPECT_EQ(Level(guard, player), 0.0f);

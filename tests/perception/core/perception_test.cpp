@@ -123,18 +123,38 @@ TEST_F(PerceptionWorld, AnUnscaledActorKeepsForgettingWhileTheGameIsPaused)
     EXPECT_NEAR(Level(unscaled, player), 0.6f - 0.5f, 1e-3f);
 }
 
-TEST_F(PerceptionWorld, TrackerSnapshotsAllowUntrackingWhileWalking)
+TEST_F(PerceptionWorld, AWalkOverTheTrackersAllowsUntrackingAndTracking)
 {
+    SceneObject& dog = runtime.GetScene().CreateObject("Dog");
     guard.Track(&player);
     guard.Track(&cat);
     std::vector<std::string> walked;
-    for (Tracker& t : guard.TrackerList())
-    {
+    guard.ForEachTracker([&](const TrackerRef& t) {
         walked.push_back(EventRecorder::Name(t.GetTarget()));
-        guard.Untrack(t.GetTarget());
-    }
+        guard.Untrack(&player); // both, from the first one on: the walk still visits the cat
+        guard.Untrack(&cat);
+        guard.Track(&dog); // waits for the next walk; it may take a slot just freed
+        return true;
+    });
     EXPECT_EQ(walked, (std::vector<std::string>{"Player", "Cat"}));
-    EXPECT_EQ(guard.TrackerCount(), 0u);
+    EXPECT_EQ(guard.TrackerCount(), 1u);
+    EXPECT_TRUE(guard.IsTracking(&dog));
+    // An untracked tracker reads as gone, even once its slot serves another target.
+    guard.Track(&cat);
+    const TrackerRef held = guard.GetTrackerRef(&cat);
+    ASSERT_TRUE(held);
+    guard.Untrack(&cat);
+    EXPECT_FALSE(held);
+    guard.Track(&player);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(guard.GetTrackerRef(&player).Get()->GetTarget(), &player);
+    // A walk stopped early visits no more.
+    walked.clear();
+    guard.ForEachTracker([&](const TrackerRef& t) {
+        walked.push_back(EventRecorder::Name(t.GetTarget()));
+        return false;
+    });
+    EXPECT_EQ(walked, (std::vector<std::string>{"Dog"}));
 }
 
 TEST_F(PerceptionWorld, RunsAtOrderFiftyAfterOrdinaryComponents)

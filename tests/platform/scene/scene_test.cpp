@@ -240,15 +240,12 @@ TEST(Components, TicksFollowExecutionOrderThenEnableOrder)
     EXPECT_EQ(log, (Timeline{"plainA.step", "plainB.step", "perception.step", "hud.step"}));
 }
 
-// Counts its ticks and the memory hints it was given before them.
-class Hinted : public Component
+// Counts its ticks; may disable another component during its own.
+class Counted : public Component
 {
 public:
     int ticks = 0;
-    mutable int hints = 0;
     Component* victim = nullptr; // disabled during this one's tick
-    bool HintsTicks() const override { return true; }
-    void PrefetchTick(TickPhase, int) const override { ++hints; }
 
 protected:
     void OnUpdate() override
@@ -259,23 +256,21 @@ protected:
     }
 };
 
-// Long tick lists get memory hints ahead of the walk; the walk itself is unchanged by them.
-TEST(Components, LongTickListsAreHintedAndStillTickEachComponentOnce)
+// A long walk ticks each component once, and passes over one disabled ahead of it.
+TEST(Components, LongTickListsTickEachComponentOnce)
 {
     Scene scene;
     SceneObject& o = scene.CreateObject("crowd");
-    std::vector<Hinted*> all;
+    std::vector<Counted*> all;
     for (int i = 0; i < 5000; ++i)
-        all.push_back(&o.AddComponent<Hinted>());
-    all[10]->victim = all[12]; // within the hint distance ahead
+        all.push_back(&o.AddComponent<Counted>());
+    all[10]->victim = all[12];
     scene.Tick(TickPhase::Update);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(all[i]->ticks, i == 12 ? 0 : 1);
     }
-    EXPECT_EQ(all[100]->hints, 3); // stages 1, 2 and 3
-    EXPECT_EQ(all[0]->hints, 0);   // the first ones come before the hints do
 }
 
 // Disables a neighbour and adds a newcomer during its own tick.
