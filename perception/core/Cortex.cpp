@@ -2,7 +2,6 @@
 
 #include "perception/core/Perception.h"
 #include "perception/core/TrackerPool.h"
-#include "perception/senses/Evidence.h"
 #include "platform/runtime/Runtime.h"
 
 namespace vigil
@@ -115,13 +114,7 @@ void Cortex::InvestigateEvidence(SceneObject& evidence, const std::string& tag, 
         m_Perception->OnNoticedEvidence(&evidence);
 }
 
-void Cortex::InvestigateEvidence(Evidence& evidence)
-{
-    if (m_Perception == nullptr)
-        return;
-    const std::string tag = evidence.GetTag(&m_Perception->GetObject());
-    InvestigateEvidence(evidence.GetObject(), tag, evidence.IsTampered());
-}
+// InvestigateEvidence(Evidence&) is defined beside the evidence (perception/senses/Evidence.cpp).
 
 bool Cortex::GetEvidence(const std::string& tag) const
 {

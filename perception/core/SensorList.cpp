@@ -1,20 +1,10 @@
 #include "perception/core/SensorList.h"
 
-#include "perception/senses/SensorFeel.h"
-#include "perception/senses/SensorHear.h"
-#include "perception/senses/SensorSee.h"
-#include "perception/senses/SensorSmell.h"
-
 namespace vigil
 {
 
-SensorList::SensorList()
-{
-    m_Sensors.emplace_back(std::make_unique<SensorSee>());
-    m_Sensors.emplace_back(std::make_unique<SensorFeel>());
-    m_Sensors.emplace_back(std::make_unique<SensorHear>());
-    m_Sensors.emplace_back(std::make_unique<SensorSmell>());
-}
+// The default constructor, which gives the default senses, is defined beside them
+// (perception/senses/DefaultSenses.cpp): the core knows no sense.
 
 void SensorList::Enable(Perception& perception)
 {

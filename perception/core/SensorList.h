@@ -16,7 +16,7 @@ class SensorList : public EditorList
 public:
     std::vector<NodeBox<TSensor>> m_Sensors;
 
-    // The default senses.
+    // The default senses: see, feel, hear and smell, in that order.
     SensorList();
     void Describe(FieldVisitor& v) override { v("m_Sensors", m_Sensors); }
 

@@ -1,5 +1,6 @@
 #include "perception/senses/Evidence.h"
 
+#include "perception/core/Cortex.h"
 #include "perception/core/Perception.h"
 #include "perception/senses/EmitNoise.h"
 #include "perception/senses/HearManager.h"
@@ -111,6 +112,14 @@ void Evidence::EmitScent()
             perception->InvestigateEvidence(*this);
     }
     m_LastTimeEmitScent = now;
+}
+
+void Cortex::InvestigateEvidence(Evidence& evidence)
+{
+    if (m_Perception == nullptr)
+        return;
+    const std::string tag = evidence.GetTag(&m_Perception->GetObject());
+    InvestigateEvidence(evidence.GetObject(), tag, evidence.IsTampered());
 }
 
 } // namespace vigil
