@@ -1,5 +1,6 @@
 #include "perception/core/Perception.h"
 
+#include "perception/core/PerceptionSystem.h"
 #include "perception/core/SpatialHashPerception.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
@@ -140,6 +141,7 @@ void Perception::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 void Perception::OnEnable()
 {
     SpatialHashPerception::Insert(GetRuntime(), this);
+    GetRuntime().Service<PerceptionSystem>().Add(*this);
     m_Cortex.Enable(*this);
     m_Sensors.Enable(*this);
     m_Announcing = true; // after the reset, so the reset announces nothing
@@ -150,6 +152,7 @@ void Perception::OnDisable()
     m_Announcing = false;
     m_Sensors.Disable(*this);
     m_Cortex.Disable(*this);
+    GetRuntime().Service<PerceptionSystem>().Remove(*this);
     SpatialHashPerception::Remove(GetRuntime(), this);
 }
 
@@ -159,7 +162,8 @@ void Perception::OnUpdate()
     m_Cortex.Update();
 }
 
-void Perception::OnPhysicsStep() { m_Sensors.PhysicsStep(); }
+// The senses of every perception step together (PerceptionSystem), from the first to tick.
+void Perception::OnPhysicsStep() { GetRuntime().Service<PerceptionSystem>().Step(); }
 
 void Perception::OnTracked(SceneObject* target)
 {

@@ -44,6 +44,40 @@ void TTimedSensor::TickTiming()
     }
 }
 
+TSensor::Plan TTimedSensor::PlanStep()
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return Plan::Idle;
+    float step = 0.0f;
+    switch (m_Update)
+    {
+    case UpdateMode::Manual:
+        return Plan::Idle;
+    case UpdateMode::Interval:
+    {
+        const double* interval = m_Interval.Fixed();
+        if (interval == nullptr)
+            return Plan::Whole;
+        if (!(perception->Time() >= m_LastUpdateTime + static_cast<float>(*interval)))
+            return Plan::Idle;
+        step = static_cast<float>(*interval);
+        break;
+    }
+    case UpdateMode::EveryFrame:
+        step = perception->DeltaTime();
+        break;
+    }
+    return PrepareRun(step) ? Plan::Split : Plan::Whole;
+}
+
+void TTimedSensor::ApplyStep()
+{
+    ApplyRun();
+    if (Perception* perception = GetPerception())
+        m_LastUpdateTime = perception->Time();
+}
+
 void TTimedSensor::RunWork(float step)
 {
     OnRun(step);

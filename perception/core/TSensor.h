@@ -45,6 +45,21 @@ public:
             OnDrawGizmos(perception);
     }
 
+    // Sensing in phases (see PerceptionSystem). In the physics step every perception's senses first
+    // plan their run (PlanStep, in order: decides, reads the settings and the snapshot), then sense
+    // (Sense: reads only, maybe on another thread beside other senses), then apply (ApplyStep, in
+    // order: awareness, events). A sense that cannot split its run this step plans Whole and runs as
+    // a whole in the apply pass, in its place.
+    enum class Plan
+    {
+        Idle,  // no run this step
+        Split, // Sense and ApplyStep follow
+        Whole, // PhysicsStep runs in the apply pass
+    };
+    virtual Plan PlanStep() { return Plan::Whole; }
+    virtual void Sense() {}
+    virtual void ApplyStep() {}
+
 protected:
     virtual void OnUpdate() = 0;
     virtual void OnPhysicsStep() = 0;
@@ -71,10 +86,24 @@ public:
     // Runs the work once with the given step, only in Manual mode.
     void Run(float deltaTime);
 
+    // The timing rule for a split run: Split with the step length when a run is due now and the
+    // sensor prepared it (PrepareRun), Idle when none is due, Whole when the rule reads a setting
+    // that is not a constant (its reading belongs in the apply pass, in order).
+    Plan PlanStep() override;
+    void ApplyStep() override;
+
 protected:
     // Applies the timing rule; the concrete sensor calls it from the tick it works in.
     void TickTiming();
     virtual void OnRun(float step) = 0;
+    // A sensor that splits its runs reads what its run needs here and answers true; false runs it
+    // whole. Then SenseRun (reads only) and ApplyRun.
+    virtual bool PrepareRun(float step)
+    {
+        (void)step;
+        return false;
+    }
+    virtual void ApplyRun() {}
 
 private:
     void RunWork(float step);

@@ -33,12 +33,17 @@ bool SensorFeel::CanFeel(SceneObject* target) const
     const Perception* perception = GetPerception();
     if (target == nullptr || perception == nullptr)
         return false;
-    SceneObject& self = perception->GetObject();
-    const Vec3 origin = self.GetPosition();
-    const Vec3 d = target->GetPosition() - origin;
+    const float radius = static_cast<float>(m_Radius.Get(perception->Args()));
+    return Contact(perception->GetObject().GetPosition(), radius, target->GetPosition(), *target);
+}
+
+bool SensorFeel::Contact(Vec3 origin, float radius, Vec3 position, const SceneObject& target) const
+{
+    const Perception* perception = GetPerception();
+    const Vec3 d = position - origin;
     const float dist = d.Magnitude();
     // Written so that a radius that is not a number reaches nothing.
-    if (!(static_cast<float>(m_Radius.Get(perception->Args())) >= dist))
+    if (!(radius >= dist))
         return false;
     const Vec3 direction = dist > MIN_RAY_LENGTH ? d / dist : Vec3();
     HitBuffer<HITS> hits;
@@ -48,7 +53,69 @@ bool SensorFeel::CanFeel(SceneObject* target) const
     if (count == 0)
         return true;
     const SceneObject& object = hits[0].collider->GetObject();
-    return object.IsChildOf(*target) || object.IsChildOf(self);
+    return object.IsChildOf(target) || object.IsChildOf(perception->GetObject());
+}
+
+bool SensorFeel::PrepareRun(float step)
+{
+    Perception* perception = GetPerception();
+    const double* speed = m_DetectionSpeed.Fixed();
+    const double* radius = m_Radius.Fixed();
+    if (perception == nullptr || speed == nullptr || radius == nullptr)
+        return false;
+    m_SplitStep = step;
+    m_SplitAmount = static_cast<float>(*speed) * step;
+    m_SplitRadius = static_cast<float>(*radius);
+    m_SplitOrigin = perception->GetObject().GetPosition();
+    m_SplitTargets.clear();
+    // Positions are read now, so that the sense pass finds every transform up to date.
+    perception->ForEachTracker([&](const TrackerRef& tracker) {
+        const SceneObject* target = tracker.GetTarget();
+        m_SplitTargets.push_back({tracker, target != nullptr ? target->GetPosition() : Vec3(), false});
+        return true;
+    });
+    Physics::Of(perception->GetRuntime()); // the backend exists before other threads ask for it
+    m_SplitStamp = SenseStamp::Of(*perception);
+    return true;
+}
+
+void SensorFeel::Sense()
+{
+    for (Contacted& c : m_SplitTargets)
+        if (const SceneObject* target = c.tracker.GetTarget())
+            c.felt = Contact(m_SplitOrigin, m_SplitRadius, c.position, *target);
+}
+
+void SensorFeel::ApplyRun()
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    // Something changed since the plan: sense again here, the whole way.
+    if (!(SenseStamp::Of(*perception) == m_SplitStamp))
+    {
+        OnRun(m_SplitStep);
+        return;
+    }
+    for (const Contacted& c : m_SplitTargets)
+    {
+        SceneObject* target = c.tracker.GetTarget();
+        if (target == nullptr)
+            continue;
+        // A listener of this very run may have changed things: from then on each target is felt anew.
+        const bool felt = SenseStamp::Of(*perception) == m_SplitStamp ? c.felt : CanFeel(target);
+        if (felt)
+            Felt(*perception, c.tracker, *target, m_SplitAmount);
+    }
+}
+
+void SensorFeel::Felt(Perception& perception, const TrackerRef& tracker, SceneObject& target, float amount)
+{
+    perception.AddAwareness(tracker, amount, 1.0f);
+    // Felt means felt in full: there is no partial contact.
+    if (Trace* trace = Tracing(perception.GetRuntime()))
+        trace->Record(&perception.GetObject(), "EventFeel", {{"target", TraceName(&target)}, {"score", 1.0}});
+    EventFeel.Raise(&target);
 }
 
 void SensorFeel::OnRun(float step)
@@ -59,13 +126,8 @@ void SensorFeel::OnRun(float step)
     const float amount = static_cast<float>(m_DetectionSpeed.Get(perception->Args())) * step;
     perception->ForEachTracker([&](const TrackerRef& tracker) {
         SceneObject* target = tracker.GetTarget();
-        if (target == nullptr || !CanFeel(target))
-            return true;
-        perception->AddAwareness(tracker, amount, 1.0f);
-        // Felt means felt in full: there is no partial contact.
-        if (Trace* trace = Tracing(perception->GetRuntime()))
-            trace->Record(&perception->GetObject(), "EventFeel", {{"target", TraceName(target)}, {"score", 1.0}});
-        EventFeel.Raise(target);
+        if (target != nullptr && CanFeel(target))
+            Felt(*perception, tracker, *target, amount);
         return true;
     });
 }

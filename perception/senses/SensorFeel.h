@@ -5,16 +5,21 @@
 // raises EventFeel for it. Only the nearest collider on the line of contact is examined: when it
 // belongs to the target or to the enemy itself, the target is felt. Triggers and obstructions play no
 // part in feeling.
+#include "perception/core/PerceptionSystem.h"
 #include "perception/core/TSensor.h"
+#include "perception/core/Tracker.h"
+#include "platform/math/Vec3.h"
 #include "platform/scene/Event.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vigil
 {
 
+class Perception;
 class SceneObject;
 
 class SensorFeel : public TTimedSensor
@@ -56,10 +61,33 @@ public:
     // Once per run for each felt tracked target, whether or not its level could still rise.
     Event<SceneObject*> EventFeel;
 
+    void Sense() override;
+
 protected:
     void OnUpdate() override {}
     void OnPhysicsStep() override { TickTiming(); }
     void OnRun(float step) override;
+    bool PrepareRun(float step) override;
+    void ApplyRun() override;
+
+private:
+    // Whether `target` at `position` is in reach of `origin` and not cut off; reads only.
+    bool Contact(Vec3 origin, float radius, Vec3 position, const SceneObject& target) const;
+    void Felt(Perception& perception, const TrackerRef& tracker, SceneObject& target, float amount);
+
+    // A split run (see PerceptionSystem): what it planned with and what each target gave.
+    struct Contacted
+    {
+        TrackerRef tracker;
+        Vec3 position;
+        bool felt = false;
+    };
+    float m_SplitStep = 0.0f;
+    float m_SplitAmount = 0.0f;
+    float m_SplitRadius = 0.0f;
+    Vec3 m_SplitOrigin;
+    SenseStamp m_SplitStamp;
+    std::vector<Contacted> m_SplitTargets;
 };
 
 } // namespace vigil

@@ -101,7 +101,8 @@ Vec3 SensorSee::OpticsPosition() const { return Measure().opticsPosition; }
 
 Quat SensorSee::OpticsRotation() const { return Measure().opticsRotation; }
 
-float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit) const
+float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit, bool concurrent,
+                                   bool& deferred) const
 {
     hit = false;
     const Perception* perception = GetPerception();
@@ -132,17 +133,26 @@ float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& 
             continue;
         if (obstruction == nullptr)
             return 1.0f;
-        sum += obstruction->GetSightDamp(&self);
+        if (!concurrent)
+            sum += obstruction->GetSightDamp(&self);
+        else if (!obstruction->IsActiveAndEnabled())
+            continue;
+        else if (const double* damping = obstruction->m_SightDamping.Fixed())
+            sum += static_cast<float>(*damping);
+        else
+        {
+            deferred = true; // a setting that must be read in its place, in order
+            return 0.0f;
+        }
     }
     return Clamp(sum, 0.0f, 1.0f);
 }
 
-SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) const
+float SensorSee::ScoreUnlit(SceneObject& target, Vec3 position, const Optometry& o, bool concurrent, bool& deferred) const
 {
     const Perception* perception = GetPerception();
     if (perception == nullptr)
-        return {};
-    const Vec3 position = target.GetPosition();
+        return 0.0f;
     const Vec3 toTarget = position - o.opticsPosition;
     const Vec3 local = o.opticsRotation.InverseRotate(toTarget); // x right, y up, z forward
 
@@ -150,33 +160,49 @@ SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) co
     const float distance = std::sqrt(local.x * local.x + local.z * local.z); // horizontal only
     const float sd = CalculateScore(distance, o.primaryRadius, o.peripheralRadius);
     if (sd <= 0.0f)
-        return {};
+        return 0.0f;
     const float sh = CalculateScore(std::fabs(local.y), o.primaryHeightHalf, o.peripheralHeightHalf);
     if (sh <= 0.0f)
-        return {};
+        return 0.0f;
     const float sa = CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
     float score = MinScore(sd, sa, sh);
     // Outside the volumes nothing is seen, whatever the camouflage (a negative damping must not
     // reveal a target behind the eye).
     if (score <= 0.0f)
-        return {};
+        return 0.0f;
 
     SceneObject& self = perception->GetObject();
     if (auto* camouflage = target.GetComponent<Camouflage>())
-        score = std::min(score - camouflage->GetSightDamp(&self), 1.0f);
+    {
+        if (!concurrent)
+            score = std::min(score - camouflage->GetSightDamp(&self), 1.0f);
+        else if (!camouflage->IsActiveAndEnabled())
+            score = std::min(score - 0.0f, 1.0f);
+        else if (const double* damping = camouflage->m_SightDamping.Fixed())
+            score = std::min(score - static_cast<float>(*damping), 1.0f);
+        else
+        {
+            deferred = true;
+            return 0.0f;
+        }
+    }
     if (score <= 0.0f)
-        return {};
+        return 0.0f;
 
     bool hit = false;
-    const float occlusion = CalculateOcclusion(o.opticsPosition, toTarget, target, hit);
+    const float occlusion = CalculateOcclusion(o.opticsPosition, toTarget, target, hit, concurrent, deferred);
+    if (deferred)
+        return 0.0f;
     if (hit)
         score = std::max(score - occlusion, 0.0f);
-    if (score <= 0.0f)
-        return {};
+    return score;
+}
+
+SensorSee::Sighting SensorSee::Light(float score, SceneObject& target, const Optometry& o) const
+{
     if (!m_UseLuminance)
         return {score, true};
-
-    const LuminanceReading lum = perception->GetRuntime().Service<LuminanceManager>().LuminanceAt(&target);
+    const LuminanceReading lum = GetPerception()->GetRuntime().Service<LuminanceManager>().LuminanceAt(&target);
     if (!lum.Ok())
         return {0.0f, false}; // the manager has logged it
     if (lum.value < o.dimThreshold)
@@ -186,6 +212,17 @@ SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) co
     const float span = o.litThreshold - o.dimThreshold;
     const float t = span != 0.0f ? Clamp((lum.value - o.dimThreshold) / span, 0.0f, 1.0f) : 0.0f;
     return {score * t, true};
+}
+
+SensorSee::Sighting SensorSee::Score(SceneObject& target, const Optometry& o) const
+{
+    if (GetPerception() == nullptr)
+        return {};
+    bool deferred = false;
+    const float score = ScoreUnlit(target, target.GetPosition(), o, false, deferred);
+    if (score <= 0.0f)
+        return {};
+    return Light(score, target, o);
 }
 
 bool SensorSee::CanSee(SceneObject* target) const
@@ -204,33 +241,47 @@ Vec3 SensorSee::GetPositionLastSeen(const SceneObject* target) const
     return position != nullptr ? *position : Vec3();
 }
 
-void SensorSee::OnRun(float step)
+bool SensorSee::LookAtEvidence(Perception& perception, const Optometry& o)
 {
-    Perception* perception = GetPerception();
-    if (perception == nullptr)
-        return;
-    Runtime& runtime = perception->GetRuntime();
-    SceneObject& self = perception->GetObject();
-    const float speed = Read(m_DetectionSpeed, perception->Args());
-    const Optometry o = Measure();
-
     // Evidence whose state differs from what this perception remembers. By index: a listener of the
     // notice may run this sensor again, which refills the list.
-    SpatialHashEvidence::Find(runtime, o.opticsPosition, o.primaryRadius + o.peripheralRadius, m_EvidenceNearby);
+    SceneObject& self = perception.GetObject();
+    SpatialHashEvidence::Find(perception.GetRuntime(), o.opticsPosition, o.primaryRadius + o.peripheralRadius, m_EvidenceNearby);
     for (std::size_t i = 0; i < m_EvidenceNearby.size(); ++i)
     {
         Evidence& evidence = *m_EvidenceNearby[i];
         if (!evidence.m_OnSight)
             continue;
-        if (evidence.IsTampered() == perception->GetEvidence(evidence.GetTag(&self)))
+        if (evidence.IsTampered() == perception.GetEvidence(evidence.GetTag(&self)))
             continue;
         const Sighting sighting = Score(evidence.GetObject(), o);
         if (!sighting.measured)
-            return;
+            return false;
         if (sighting.score > FLOAT_EPSILON)
-            perception->InvestigateEvidence(evidence);
+            perception.InvestigateEvidence(evidence);
     }
+    return true;
+}
 
+void SensorSee::Seen(Perception& perception, const TrackerRef& tracker, SceneObject& target, float score, float speed,
+                     float step)
+{
+    perception.AddAwareness(tracker, score * speed * step, 1.0f);
+    m_PositionsLastSeen.Insert(target.GetInstanceId()) = target.GetPosition();
+    if (Trace* trace = Tracing(perception.GetRuntime()))
+        trace->Record(&perception.GetObject(), "EventSee", {{"target", TraceName(&target)}, {"score", static_cast<double>(score)}});
+    EventSee.Raise(&target);
+}
+
+void SensorSee::OnRun(float step)
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    const float speed = Read(m_DetectionSpeed, perception->Args());
+    const Optometry o = Measure();
+    if (!LookAtEvidence(*perception, o))
+        return;
     perception->ForEachTracker([&](const TrackerRef& tracker) {
         SceneObject* target = tracker.GetTarget();
         if (target == nullptr)
@@ -238,16 +289,77 @@ void SensorSee::OnRun(float step)
         const Sighting sighting = Score(*target, o);
         if (!sighting.measured)
             return false; // light could not be measured: the run ends here
-        if (!(sighting.score > FLOAT_EPSILON))
-            return true;
-        perception->AddAwareness(tracker, sighting.score * speed * step, 1.0f);
-        m_PositionsLastSeen.Insert(target->GetInstanceId()) = target->GetPosition();
-        if (Trace* trace = Tracing(runtime))
-            trace->Record(&self, "EventSee",
-                          {{"target", TraceName(target)}, {"score", static_cast<double>(sighting.score)}});
-        EventSee.Raise(target);
+        if (sighting.score > FLOAT_EPSILON)
+            Seen(*perception, tracker, *target, sighting.score, speed, step);
         return true;
     });
+}
+
+bool SensorSee::PrepareRun(float step)
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return false;
+    // Every number the run reads must be a constant, and the eye the perception's own object.
+    for (const NumberSource* source : {&m_DetectionSpeed, &m_DimThreshold, &m_LitThreshold, &m_PrimaryAngle, &m_PrimaryRadius,
+                                       &m_PrimaryHeight, &m_PeripheralRadius, &m_PeripheralAngle, &m_PeripheralHeight})
+        if (source->Fixed() == nullptr)
+            return false;
+    if (m_Optics.Get(perception->Args()) != &perception->GetObject())
+        return false;
+    m_SplitStep = step;
+    m_SplitSpeed = static_cast<float>(*m_DetectionSpeed.Fixed());
+    m_SplitOptometry = Measure();
+    m_SplitTargets.clear();
+    // Positions are read now, so that the sense pass finds every transform up to date.
+    perception->ForEachTracker([&](const TrackerRef& tracker) {
+        const SceneObject* target = tracker.GetTarget();
+        m_SplitTargets.push_back({tracker, target != nullptr ? target->GetPosition() : Vec3(), 0.0f, false});
+        return true;
+    });
+    Physics::Of(perception->GetRuntime()); // the backend exists before other threads ask for it
+    m_SplitStamp = SenseStamp::Of(*perception);
+    return true;
+}
+
+void SensorSee::Sense()
+{
+    for (Glimpse& g : m_SplitTargets)
+        if (SceneObject* target = g.tracker.GetTarget())
+            g.score = ScoreUnlit(*target, g.position, m_SplitOptometry, true, g.deferred);
+}
+
+void SensorSee::ApplyRun()
+{
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    // Something changed since the plan: see again here, the whole way.
+    if (!(SenseStamp::Of(*perception) == m_SplitStamp))
+    {
+        OnRun(m_SplitStep);
+        return;
+    }
+    const Optometry& o = m_SplitOptometry;
+    if (!LookAtEvidence(*perception, o))
+        return;
+    for (const Glimpse& g : m_SplitTargets)
+    {
+        SceneObject* target = g.tracker.GetTarget();
+        if (target == nullptr)
+            continue;
+        // A listener (of the evidence, or of this very run) may have changed things: from then on
+        // each target is scored anew, as a whole run scores it.
+        Sighting sighting;
+        if (g.deferred || !(SenseStamp::Of(*perception) == m_SplitStamp))
+            sighting = Score(*target, o);
+        else if (g.score > 0.0f)
+            sighting = Light(g.score, *target, o);
+        if (!sighting.measured)
+            return; // light could not be measured: the run ends here
+        if (sighting.score > FLOAT_EPSILON)
+            Seen(*perception, g.tracker, *target, sighting.score, m_SplitSpeed, m_SplitStep);
+    }
 }
 
 } // namespace vigil

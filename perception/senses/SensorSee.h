@@ -11,7 +11,9 @@
 //
 // Cheap tests come first: the occlusion ray is cast and the light measured only for a target inside
 // the volumes. When the light at a target cannot be measured the run stops there for this tick.
+#include "perception/core/PerceptionSystem.h"
 #include "perception/core/TSensor.h"
+#include "perception/core/Tracker.h"
 #include "perception/senses/Optometry.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -27,6 +29,7 @@ namespace vigil
 {
 
 class Evidence;
+class Perception;
 class SceneObject;
 
 class SensorSee : public TTimedSensor
@@ -100,10 +103,14 @@ public:
     // Once per run for each tracked target seen with a positive score.
     Event<SceneObject*> EventSee;
 
+    void Sense() override;
+
 protected:
     void OnUpdate() override {}
     void OnPhysicsStep() override { TickTiming(); }
     void OnRun(float step) override;
+    bool PrepareRun(float step) override;
+    void ApplyRun() override;
 
 private:
     void ReserveMemory();
@@ -116,9 +123,33 @@ private:
 
     Optometry Measure() const;
     Sighting Score(SceneObject& target, const Optometry& optometry) const;
+    // The score of the target at `position` before the light: the volumes, the camouflage and what
+    // stands in between. With `concurrent` it only reads, and a setting that is not a constant sets
+    // `deferred` instead of being read.
+    float ScoreUnlit(SceneObject& target, Vec3 position, const Optometry& o, bool concurrent, bool& deferred) const;
+    // The score scaled by the light at the target.
+    Sighting Light(float score, SceneObject& target, const Optometry& o) const;
     // How much of the target the colliders along the ray hide, in [0, 1]; `hit` tells whether the
     // ray met anything at all.
-    float CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit) const;
+    float CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit, bool concurrent,
+                             bool& deferred) const;
+    // Evidence near the eye; false when the light could not be measured (the run ends).
+    bool LookAtEvidence(Perception& perception, const Optometry& o);
+    void Seen(Perception& perception, const TrackerRef& tracker, SceneObject& target, float score, float speed, float step);
+
+    // A split run (see PerceptionSystem): what it planned with, and what each target gave.
+    struct Glimpse
+    {
+        TrackerRef tracker;
+        Vec3 position;
+        float score = 0.0f;    // before the light
+        bool deferred = false; // scored in its place instead
+    };
+    float m_SplitStep = 0.0f;
+    float m_SplitSpeed = 0.0f;
+    Optometry m_SplitOptometry;
+    SenseStamp m_SplitStamp;
+    std::vector<Glimpse> m_SplitTargets;
 
     std::vector<Evidence*> m_EvidenceNearby; // reused search results
     IdMap<Vec3> m_PositionsLastSeen;         // by target identity; never cleared

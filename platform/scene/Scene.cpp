@@ -27,6 +27,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
 {
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject& object = *owned;
+    ++m_StructureVersion;
     object.m_LifeSlot = m_Life.Acquire();
     object.m_OwnerIndex = m_Objects.size();
     m_Objects.push_back(std::move(owned));
@@ -381,6 +382,7 @@ void Scene::SetLive(Component& c, bool live)
     if (c.m_Live == live)
         return;
     c.m_Live = live;
+    ++m_StructureVersion;
     if (live)
     {
         if (c.Ticks())

@@ -59,6 +59,10 @@ public:
 
     // Bumps whenever any object's transform changes; lets spatial structures skip rebuilds.
     std::uint64_t GetTransformEpoch() const { return m_TransformEpoch; }
+    // Bumps whenever objects or components come, go, switch on or off, or change layer or parent:
+    // with the transform epoch, a reader can tell that nothing in the scene changed since it looked.
+    std::uint64_t GetStructureVersion() const { return m_StructureVersion; }
+    void BumpStructureVersion() { ++m_StructureVersion; }
 
     const LifeTable& GetLifeTable() const { return m_Life; }
 
@@ -92,6 +96,7 @@ private:
     std::vector<Component*> m_FlushComponents;
     std::vector<SceneObject*> m_DestroyOrder;
     std::uint64_t m_TransformEpoch = 1;
+    std::uint64_t m_StructureVersion = 1;
 };
 
 template <typename T>

@@ -28,13 +28,18 @@ SceneObject::~SceneObject() = default;
 
 const LifeTable* SceneObject::GetLifeTable() const { return &m_Scene->GetLifeTable(); }
 
-void SceneObject::SetLayer(int layer) { m_Layer = std::clamp(layer, 0, LAYER_COUNT - 1); }
+void SceneObject::SetLayer(int layer)
+{
+    m_Layer = std::clamp(layer, 0, LAYER_COUNT - 1);
+    m_Scene->BumpStructureVersion();
+}
 
 void SceneObject::SetActive(bool active)
 {
     if (m_ActiveSelf == active)
         return;
     m_ActiveSelf = active;
+    m_Scene->BumpStructureVersion();
     RefreshActiveInHierarchy();
 }
 
@@ -87,6 +92,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, Copier copi
     m_Components.push_back(std::move(component));
     m_Copiers.push_back(copier);
     ++m_ComponentVersion;
+    m_Scene->BumpStructureVersion();
     m_KindBits |= KindBit(kind);
     return c;
 }
@@ -142,6 +148,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorld)
 {
     if (parent == m_Parent)
         return true;
+    m_Scene->BumpStructureVersion();
     if (parent != nullptr && (parent->IsChildOf(*this) || &parent->GetScene() != m_Scene))
         return false;
     // Objects on their way out stay where they are, so their subtree is freed whole.

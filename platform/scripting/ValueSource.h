@@ -93,6 +93,14 @@ public:
                 return m_Fixed;
         return this->m_Kind ? this->m_Kind->Get(args) : V{};
     }
+    // The constant this source always reads as, or null when readings may differ: reading it writes
+    // nothing, so other threads may read it at once.
+    const V* Fixed() const
+    {
+        if constexpr (INLINE)
+            return m_HasFixed ? &m_Fixed : nullptr;
+        return nullptr;
+    }
     Kind* GetKind() const
     {
         m_HasFixed = false;

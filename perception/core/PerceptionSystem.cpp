@@ -1,0 +1,120 @@
+#include "perception/core/PerceptionSystem.h"
+
+#include "perception/core/Perception.h"
+#include "platform/physics/Physics.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/runtime/WorkerPool.h"
+
+#include <algorithm>
+
+namespace vigil
+{
+
+namespace
+{
+// Split runs handed to a worker at a time: a run is a handful of rays.
+constexpr std::size_t SENSE_GRAIN = 32;
+} // namespace
+
+SenseStamp SenseStamp::Of(const Perception& perception)
+{
+    const Scene& scene = perception.GetObject().GetScene();
+    return {scene.GetTransformEpoch(), scene.GetStructureVersion(), perception.GetCortex().Version()};
+}
+
+void PerceptionSystem::Add(Perception& perception)
+{
+    const Time& time = m_Runtime.GetTime();
+    if (time.IsInPhysicsStep())
+    {
+        m_Joining.emplace_back(&perception, time.GetTime());
+        return;
+    }
+    m_Perceptions.push_back(&perception);
+    m_Sorted = false;
+}
+
+void PerceptionSystem::Remove(Perception& perception)
+{
+    std::erase(m_Perceptions, &perception);
+    std::erase_if(m_Joining, [&](const auto& joining) { return joining.first == &perception; });
+    if (m_Stepping)
+        for (Job& job : m_Jobs)
+            if (job.perception == &perception)
+                job.perception = nullptr;
+}
+
+void PerceptionSystem::Step()
+{
+    const double now = m_Runtime.GetTime().GetTime();
+    if (m_Stepping || now == m_SteppedAt)
+        return;
+    m_SteppedAt = now;
+    // Those enabled during an earlier step join now; those of this one wait, as their ticks do.
+    for (std::size_t i = 0; i < m_Joining.size();)
+    {
+        if (m_Joining[i].second != now)
+        {
+            m_Perceptions.push_back(m_Joining[i].first);
+            m_Joining.erase(m_Joining.begin() + static_cast<std::ptrdiff_t>(i));
+            m_Sorted = false;
+        }
+        else
+            ++i;
+    }
+    if (!m_Sorted)
+    {
+        std::sort(m_Perceptions.begin(), m_Perceptions.end(),
+                  [](const Perception* a, const Perception* b) { return a->GetTickSerial() < b->GetTickSerial(); });
+        m_Sorted = true;
+    }
+    m_Stepping = true;
+
+    // Plan, in order.
+    m_Jobs.clear();
+    m_Split.clear();
+    for (Perception* perception : m_Perceptions)
+        for (const NodeBox<TSensor>& box : perception->m_Sensors.m_Sensors)
+        {
+            TSensor* sensor = box.Get();
+            if (sensor == nullptr || !sensor->Active || !sensor->IsEnabled)
+                continue;
+            const TSensor::Plan plan = sensor->PlanStep();
+            if (plan == TSensor::Plan::Idle)
+                continue;
+            m_Jobs.push_back({perception, sensor, plan});
+            if (plan == TSensor::Plan::Split)
+                m_Split.push_back(sensor);
+        }
+
+    // Sense: reads only. The physics backend says whether its queries may run at once.
+    if (!m_Split.empty())
+    {
+        WorkerPool& pool = m_Runtime.Service<WorkerPool>();
+        const bool concurrent = pool.GetThreads() > 1 && Physics::Of(m_Runtime).PrepareConcurrentQueries();
+        const auto sense = [this](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                m_Split[i]->Sense();
+        };
+        if (concurrent)
+            pool.ParallelFor(m_Split.size(), SENSE_GRAIN, sense);
+        else
+            sense(0, m_Split.size());
+    }
+
+    // Apply, in order. A sense switched off or a perception disabled meanwhile does not run, as its
+    // tick would not have.
+    for (std::size_t i = 0; i < m_Jobs.size(); ++i)
+    {
+        const Job job = m_Jobs[i];
+        if (job.perception == nullptr || !job.sensor->Active || !job.sensor->IsEnabled)
+            continue;
+        if (job.plan == TSensor::Plan::Split)
+            job.sensor->ApplyStep();
+        else
+            job.sensor->PhysicsStep();
+    }
+    m_Stepping = false;
+}
+
+} // namespace vigil

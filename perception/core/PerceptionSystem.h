@@ -1,0 +1,68 @@
+#pragma once
+// The physics step of every perception, in three passes (runtime.Service<PerceptionSystem>()). The
+// first perception to tick in a step runs it for all of them, in their tick order:
+// 1. plan, in order: each enabled sense plans its run: none, a split run that reads its settings
+//    and its snapshot of the trackers now, or a whole run left for the apply pass;
+// 2. sense, on the worker threads (WorkerPool): the split runs score and cast their rays, reading
+//    only, while nothing writes the world;
+// 3. apply, in order: each sense in its place applies what it found (awareness, events) or runs
+//    whole. A split run whose perception, cortex or scene changed after it planned (a listener of
+//    an earlier event moved something, tracked or untracked) senses again there, so what it finds
+//    is what a run in that place finds.
+// The results, the events and their order are the same for any number of threads.
+#include "perception/core/TSensor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vigil
+{
+
+class Perception;
+class Runtime;
+
+// What a split run checks before it applies: nothing it read may have changed since it planned.
+struct SenseStamp
+{
+    std::uint64_t transforms = 0;
+    std::uint64_t structure = 0;
+    std::uint64_t cortex = 0;
+
+    static SenseStamp Of(const Perception& perception);
+    friend bool operator==(const SenseStamp&, const SenseStamp&) = default;
+};
+
+class PerceptionSystem
+{
+public:
+    explicit PerceptionSystem(Runtime& runtime) : m_Runtime(runtime) {}
+    PerceptionSystem(const PerceptionSystem&) = delete;
+    PerceptionSystem& operator=(const PerceptionSystem&) = delete;
+
+    // While enabled. One enabled during a physics step joins from the next step on.
+    void Add(Perception& perception);
+    void Remove(Perception& perception);
+    // From each perception's physics tick: the first in a step runs the step for all.
+    void Step();
+
+    std::size_t Count() const { return m_Perceptions.size(); }
+
+private:
+    struct Job
+    {
+        Perception* perception; // null once it is disabled during the step
+        TSensor* sensor;
+        TSensor::Plan plan;
+    };
+
+    Runtime& m_Runtime;
+    std::vector<Perception*> m_Perceptions; // enabled, in tick order once sorted
+    std::vector<std::pair<Perception*, double>> m_Joining; // enabled during the step at that time
+    std::vector<Job> m_Jobs;
+    std::vector<TSensor*> m_Split; // the split runs of the step, for the sense pass
+    double m_SteppedAt = -1.0;     // the fixed time of the last step run
+    bool m_Sorted = true;
+    bool m_Stepping = false;
+};
+
+} // namespace vigil
