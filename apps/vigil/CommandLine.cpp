@@ -40,6 +40,8 @@ std::string HelpText()
            "  --fps F       frames per second of the simulation (default 60)\n"
            "  --seed N      seed of the random generator (default 1); the same level, seed and options\n"
            "                give the same trace byte for byte\n"
+           "  --threads N   worker threads the senses cast their rays on (default: every core);\n"
+           "                the trace is the same byte for byte whatever the number\n"
            "  --trace FILE  also write every event as JSON Lines to FILE: one object per line with t,\n"
            "                frame, object, event and the event's own fields\n"
            "  --all         also print the frequent events: awareness level changes (every frame\n"
@@ -170,6 +172,19 @@ std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>
                 *error = "--seed expects a non-negative whole number, got '" + *v + "'";
                 return std::nullopt;
             }
+        }
+        else if (a == "--threads")
+        {
+            const std::string* v = value("--threads");
+            if (v == nullptr)
+                return std::nullopt;
+            std::uint64_t threads = 0;
+            if (!ParseU64(*v, &threads) || threads < 1 || threads > 1024)
+            {
+                *error = "--threads expects a whole number of threads from 1 to 1024, got '" + *v + "'";
+                return std::nullopt;
+            }
+            run.threads = static_cast<int>(threads);
         }
         else if (a == "--trace")
         {

@@ -14,6 +14,7 @@ struct RunOptions
     double seconds = 10.0;
     double fps = 60.0;
     std::uint64_t seed = 1;
+    int threads = 0; // worker threads; 0: every core
     std::string tracePath; // empty: no JSON Lines file
     bool quiet = false;    // no readable timeline on standard output
     bool showAll = false;  // include the frequent events (level changes, graph runs) in the readable timeline

@@ -224,6 +224,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     TraceEntry shownLog;
     // Destroyed before the trace is finished: taking the scene down may report events too.
     std::optional<Runtime> runtime(std::in_place, options.seed);
+    runtime->SetWorkerThreads(options.threads);
     runtime->GetLog().SetSink(&quietLog);
     runtime->BeginPlay();
     runtime->Service<Trace>().EventRecord.Add([&](const TraceEntry& logged) {

@@ -1,5 +1,7 @@
 #include "platform/runtime/Runtime.h"
 
+#include "platform/runtime/WorkerPool.h"
+
 #include "platform/runtime/Trace.h"
 
 #include <cmath>
@@ -93,6 +95,8 @@ void Runtime::Advance(double deltaSeconds)
     EventAfterFrame.Raise();
     m_Scene->FlushDestroyed();
 }
+
+int Runtime::GetWorkerThreads() const { return m_WorkerThreads > 0 ? m_WorkerThreads : WorkerPool::HardwareThreads(); }
 
 void Runtime::Simulate(double seconds, double frameSeconds)
 {

@@ -52,6 +52,11 @@ public:
         return m_Services.Get<T>();
     }
 
+    // The most worker threads the runtime's parallel work (WorkerPool) runs on: 1 or more; 0 or less
+    // means every core, the default. Kept across BeginPlay; what a level does never depends on it.
+    void SetWorkerThreads(int threads) { m_WorkerThreads = threads; }
+    int GetWorkerThreads() const;
+
     // Drops every process-wide manager and index, and the callbacks waiting in the main-thread queue,
     // so nothing survives into a new play.
     void BeginPlay();
@@ -77,6 +82,7 @@ private:
     Random m_Random;
     RoutineScheduler m_Routines;
     MainThreadQueue m_MainThread; // outlives the services, which may hold its posters
+    int m_WorkerThreads = 0;
     Services m_Services;
     std::unique_ptr<Scene> m_Scene;
 };

@@ -1,5 +1,7 @@
 #include "platform/runtime/WorkerPool.h"
 
+#include "platform/runtime/Runtime.h"
+
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
@@ -17,33 +19,27 @@ struct WorkerPool::Arena
     int threads;
 };
 
-WorkerPool::WorkerPool() : m_Threads(HardwareThreads()) {}
+WorkerPool::WorkerPool(Runtime& runtime) : m_Runtime(runtime) {}
 
 WorkerPool::~WorkerPool() = default;
 
 int WorkerPool::HardwareThreads() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
 
-void WorkerPool::SetThreads(int threads)
-{
-    const int wanted = threads > 0 ? threads : HardwareThreads();
-    if (wanted == m_Threads)
-        return;
-    m_Threads = wanted;
-    m_Arena.reset(); // a new arena of the new size when next needed
-}
+int WorkerPool::GetThreads() const { return m_Runtime.GetWorkerThreads(); }
 
 void WorkerPool::ParallelFor(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body)
 {
     if (count == 0)
         return;
     grain = std::max<std::size_t>(grain, 1);
-    if (m_Threads <= 1 || count <= grain)
+    const int threads = GetThreads();
+    if (threads <= 1 || count <= grain)
     {
         body(0, count);
         return;
     }
-    if (!m_Arena)
-        m_Arena = std::make_unique<Arena>(m_Threads);
+    if (!m_Arena || m_Arena->threads != threads)
+        m_Arena = std::make_unique<Arena>(threads);
     m_Arena->arena.execute([&] {
         oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
                                   [&](const oneapi::tbb::blocked_range<std::size_t>& r) { body(r.begin(), r.end()); });

@@ -66,22 +66,23 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    std::string Trace(const std::string& name)
+    std::string Trace(const std::string& name, const char* threads)
     {
         const ExampleLevel& level = GetParam();
         const std::string path = std::string(VIGIL_EXAMPLE_LEVELS) + "/" + level.name + ".json";
         const test::VigilResult r =
             test::RunVigil({"run", path, "--seconds", level.seconds, "--quiet", "--trace", name, "--data",
-                            (root / ("data-" + name)).string()},
+                            (root / ("data-" + name)).string(), "--threads", threads},
                            root, root);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::ReadFile(root / name);
     }
 };
 
-TEST_P(Determinism, TwoRunsGiveTheGoldenTraceByteForByte)
+// The senses cast their rays on worker threads: one thread or eight, the trace is the same.
+TEST_P(Determinism, RunsOnOneAndOnEightThreadsGiveTheGoldenTraceByteForByte)
 {
-    const std::string first = Trace("first.jsonl"), second = Trace("second.jsonl");
+    const std::string first = Trace("first.jsonl", "1"), second = Trace("second.jsonl", "8");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == second) << FirstDifference(first, second);
     const fs::path golden = fs::path(VIGIL_GOLDEN_TRACES) / (std::string(GetParam().name) + ".jsonl");

@@ -29,13 +29,15 @@ std::vector<std::string> Split(const std::string& line)
 TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
 {
     std::string error;
-    auto parsed = ParseCommandLine(Split("run level.json --seconds 2.5 --fps 30 --seed 7 --trace out.jsonl --all"), &error);
+    auto parsed = ParseCommandLine(Split("run level.json --seconds 2.5 --fps 30 --seed 7 --threads 3 --trace out.jsonl --all"), &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->command, Command::Run);
     EXPECT_EQ(parsed->run.level, "level.json");
     EXPECT_EQ(parsed->run.seconds, 2.5);
     EXPECT_EQ(parsed->run.fps, 30.0);
     EXPECT_EQ(parsed->run.seed, 7u);
+    EXPECT_EQ(parsed->run.threads, 3);
+    EXPECT_EQ(ParseCommandLine(Split("run level.json"), &error)->run.threads, 0); // every core
     EXPECT_EQ(parsed->run.tracePath, "out.jsonl");
     EXPECT_TRUE(parsed->run.showAll);
     EXPECT_EQ(ParseCommandLine(Split("run level.json --help"), &error)->command, Command::Help);
@@ -54,6 +56,7 @@ TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
         {"run a.json --seconds ten", "--seconds expects a number of seconds between 0 and 1000000, got 'ten'"},
         {"run a.json --fps 0", "--fps expects frames per second between 1 and 10000, got '0'"},
         {"run a.json --seed -1", "--seed expects a non-negative whole number, got '-1'"},
+        {"run a.json --threads 0", "--threads expects a whole number of threads from 1 to 1024, got '0'"},
         {"run a.json --fast", "unknown option '--fast'; try 'vigil --help'"},
     };
     for (const Case& c : cases)
