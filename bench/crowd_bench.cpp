@@ -140,15 +140,13 @@ public:
         return {size / 2 + radius * std::cos(angle), 0, size / 2 + radius * std::sin(angle)};
     }
 
+    // Everyone moves first, then the noises and scent drops of the frame, as a level's interval
+    // triggers run them together. Interleaved, each noise after a move would find the perceptions'
+    // spatial index stale and rebuild it whole.
     void Stir()
     {
         ++frame;
         player->SetPosition(PlayerPosition());
-        SmellManager& smell = runtime.Service<SmellManager>();
-        if (frame % PLAYER_STEP_FRAMES == 0)
-            EmitNoise(runtime, StimulusNoise("Footstep", player->GetPosition(), 6, 0.4f), found);
-        if (frame % SCENT_FRAMES == 0)
-            smell.Emit(player, "player-scent", 10.0f, 1.0f);
         const float turn = 0.01f * static_cast<float>(frame);
         const float stride = WALKER_SPEED * static_cast<float>(FRAME);
         for (std::size_t i = 0; i < walkers.size(); ++i)
@@ -156,6 +154,15 @@ public:
             SceneObject& w = *walkers[i];
             const float heading = turn + static_cast<float>(i);
             w.SetPosition(w.GetPosition() + Vec3(stride * std::cos(heading), 0, stride * std::sin(heading)));
+        }
+        SmellManager& smell = runtime.Service<SmellManager>();
+        if (frame % PLAYER_STEP_FRAMES == 0)
+            EmitNoise(runtime, StimulusNoise("Footstep", player->GetPosition(), 6, 0.4f), found);
+        if (frame % SCENT_FRAMES == 0)
+            smell.Emit(player, "player-scent", 10.0f, 1.0f);
+        for (std::size_t i = 0; i < walkers.size(); ++i)
+        {
+            SceneObject& w = *walkers[i];
             const int phase = frame + static_cast<int>(i);
             if (phase % WALKER_STEP_FRAMES == 0)
                 EmitNoise(runtime, StimulusNoise("Step", w.GetPosition(), 8, 0.5f), found);
