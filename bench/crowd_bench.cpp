@@ -60,6 +60,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 struct CrowdOptions
 {
     int guards = 0;
+    bool operator==(const CrowdOptions&) const = default;
 };
 
 CrowdOptions CrowdOptionsOf(const benchmark::State& state) { return {static_cast<int>(state.range(0))}; }
@@ -194,12 +195,12 @@ void CrowdLife::OnUpdate() { crowd->Stir(); }
 Crowd& WarmCrowd(const CrowdOptions& options)
 {
     static std::unique_ptr<Crowd> kept;
-    static int keptGuards = -1;
-    if (kept == nullptr || keptGuards != options.guards)
+    static CrowdOptions keptOptions;
+    if (kept == nullptr || !(keptOptions == options))
     {
         kept.reset();
         kept = std::make_unique<Crowd>(options);
-        keptGuards = options.guards;
+        keptOptions = options;
         for (int i = 0; i < 600; ++i)
             kept->runtime.Advance(FRAME);
     }
