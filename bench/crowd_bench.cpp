@@ -53,6 +53,31 @@ constexpr double FRAME = 0.02; // one frame is one physics step
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Times the physics step alone inside a frame: it starts as the runtime announces the step and
+// ends at the first component's frame tick, which follows the step's last component.
+class StepClock final : public Component
+{
+public:
+    Clock::time_point start;
+    double seconds = 0.0; // the last step's
+
+    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
+    void Attach(Runtime& runtime)
+    {
+        runtime.EventPhysicsStep.Add([this] { start = Clock::now(); });
+    }
+
+protected:
+    void OnUpdate() override { seconds = Seconds(start); }
+};
+
+StepClock& AddStepClock(Runtime& runtime)
+{
+    StepClock& clock = runtime.GetScene().CreateObject("StepClock").AddComponent<StepClock>();
+    clock.Attach(runtime);
+    return clock;
+}
+
 // ---- the crowd ----------------------------------------------------------------------------------
 
 // What a crowd is built from. The runtime's worker-thread count joins the guard count here once the
@@ -106,6 +131,7 @@ public:
     std::vector<Perception*> guards;
     std::vector<SceneObject*> walkers;
     std::vector<Perception*> found; // reused by the noises
+    StepClock* stepClock = nullptr;
     int frame = 0;
 
     explicit Crowd(const CrowdOptions& options) : runtime(21)
@@ -132,6 +158,7 @@ public:
             walkers.push_back(&o);
         }
         scene.CreateObject("CrowdLife").AddComponent<CrowdLife>().crowd = this;
+        stepClock = &AddStepClock(runtime);
     }
 
     Vec3 PlayerPosition() const
@@ -219,12 +246,21 @@ void BM_CrowdFrame(benchmark::State& state)
 {
     const CrowdOptions options = CrowdOptionsOf(state);
     Crowd& crowd = WarmCrowd(options);
+    double frames = 0.0, steps = 0.0;
     {
         bench::FrameMeter meter(state);
         for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
             meter.Advance(crowd.runtime, FRAME);
+            frames += Seconds(start);
+            steps += crowd.stepClock->seconds;
+        }
     }
     const auto n = static_cast<double>(options.guards);
+    // The physics step (sight, feel, the lights' rays, the physics world catching up with the
+    // movers) against the whole frame.
+    state.counters["step_share"] = steps / frames;
     bench::RayRecorder recorded(Physics::Of(crowd.runtime));
     RecordFrame(crowd.runtime, recorded);
     state.counters["rays_per_guard"] = static_cast<double>(recorded.rays.size()) / n;
@@ -283,24 +319,6 @@ struct Gaze
     }
 };
 
-// Times the physics step alone inside a frame: it starts as the runtime announces the step and
-// ends at the first component's frame tick, which follows the step's last component.
-class StepClock final : public Component
-{
-public:
-    Clock::time_point start;
-    double seconds = 0.0; // the last step's
-
-    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
-    void Attach(Runtime& runtime)
-    {
-        runtime.EventPhysicsStep.Add([this] { start = Clock::now(); });
-    }
-
-protected:
-    void OnUpdate() override { seconds = Seconds(start); }
-};
-
 // The same rays, cast bare through PhysicsQuery (every hit into a buffer, as the senses ask).
 long CastThroughPhysics(PhysicsQuery& world, const std::vector<bench::RayRecorder::Ray>& rays)
 {
@@ -318,8 +336,7 @@ constexpr double MAX_MISMATCH_SHARE = 0.001;
 void BM_GazeStep(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
-    StepClock& clock = gaze.runtime.GetScene().CreateObject("StepClock").AddComponent<StepClock>();
-    clock.Attach(gaze.runtime);
+    StepClock& clock = AddStepClock(gaze.runtime);
     for (int i = 0; i < 50; ++i)
         gaze.runtime.Advance(FRAME);
     // Levels reach 1 within a second and stay there; sight still scores, casts and measures light,
