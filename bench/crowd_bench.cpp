@@ -54,7 +54,9 @@ constexpr double FRAME = 0.02; // one frame is one physics step
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Times the physics step alone inside a frame: it starts as the runtime announces the step and
-// ends at the first component's frame tick, which follows the step's last component.
+// ends at the first component's frame tick, which follows the step's last component. Add it before
+// the level's first collider, so that it starts ahead of the physics world's catching up with the
+// movers (a listener of the same announcement) and times that too.
 class StepClock final : public Component
 {
 public:
@@ -138,6 +140,7 @@ public:
     {
         const int n = options.guards;
         Scene& scene = runtime.GetScene();
+        stepClock = &AddStepClock(runtime);
         const float area = AREA_PER_GUARD * static_cast<float>(n);
         size = std::sqrt(area);
         bench::AddCrates(runtime, CRATES_PER_GUARD * n, size);
@@ -158,7 +161,6 @@ public:
             walkers.push_back(&o);
         }
         scene.CreateObject("CrowdLife").AddComponent<CrowdLife>().crowd = this;
-        stepClock = &AddStepClock(runtime);
     }
 
     Vec3 PlayerPosition() const
@@ -258,8 +260,8 @@ void BM_CrowdFrame(benchmark::State& state)
         }
     }
     const auto n = static_cast<double>(options.guards);
-    // The physics step (sight, feel, the lights' rays, the physics world catching up with the
-    // movers) against the whole frame.
+    // The physics step (the physics world catching up with the movers, then sight, feel and the
+    // lights' rays) against the whole frame.
     state.counters["step_share"] = steps / frames;
     bench::RayRecorder recorded(Physics::Of(crowd.runtime));
     RecordFrame(crowd.runtime, recorded);
@@ -281,10 +283,12 @@ struct Gaze
 {
     Runtime runtime{31};
     std::vector<Perception*> guards;
+    StepClock* stepClock = nullptr;
 
     explicit Gaze(int count)
     {
         Scene& scene = runtime.GetScene();
+        stepClock = &AddStepClock(runtime);
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / 4.0)));
         for (int g = 0; g < count; g += 4)
         {
@@ -336,7 +340,7 @@ constexpr double MAX_MISMATCH_SHARE = 0.001;
 void BM_GazeStep(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
-    StepClock& clock = AddStepClock(gaze.runtime);
+    StepClock& clock = *gaze.stepClock;
     for (int i = 0; i < 50; ++i)
         gaze.runtime.Advance(FRAME);
     // Levels reach 1 within a second and stay there; sight still scores, casts and measures light,
