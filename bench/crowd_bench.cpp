@@ -14,7 +14,11 @@
 //                     target. In the same iterations the step's own rays (recorded) are cast again
 //                     through PhysicsQuery and through a bare Embree scene of the same boxes.
 //
-// Each reports allocs_per_frame (heap allocations per frame after warm-up).
+// Each reports allocs_per_frame (heap allocations per frame after warm-up). The crowd adds
+// us_per_guard, rays_per_guard and overlaps_per_guard (one frame's queries, recorded), lit_share,
+// moving_colliders and step_share; the gaze adds step_ms, rays_ms (PhysicsQuery), bare_embree_ms,
+// step_to_rays, step_to_bare_embree and mismatches, and fails when more than 0.1 % of its rays get
+// different answers from the bare scene and the physics world.
 #include "BareEmbreeScene.h"
 #include "FrameMeter.h"
 #include "GeneratedLevel.h"
