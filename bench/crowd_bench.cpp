@@ -1,41 +1,49 @@
 // Crowds of guards with the standard senses (see, feel, hear, smell) on generated levels (fixed
 // seeds), and what their sight costs next to the bare rays it casts.
 //
-//   BM_CrowdFrame/N   one frame plus one physics step for N guards (100, 1,000, 10,000): the level
-//                     grows with the crowd (100 m² and two colliders per guard), with 256 lights and
-//                     100 dins; each guard tracks the player and the three others of its group; ten
-//                     noises are emitted per frame and a hundred walkers leave scent.
-//   BM_GazeStep       one physics step (timed alone, without the frame around it) for 1,000 guards
-//                     in groups of four, every tracked target inside the vision volumes and lit:
-//                     sight casts a ray per target.
-//   BM_GazeRays       the same rays (sight's and the lights' occlusion rays of one step, recorded),
-//                     cast bare through PhysicsQuery; step_to_rays is the median step over them.
+//   BM_CrowdFrame/N   one whole frame with one physics step for N patrolling guards (100, 1,000,
+//                     10,000). The level grows with the crowd so that every guard lives among the
+//                     same things at every N: per guard 100 square units, two crates (every fourth
+//                     a bush), 0.36 of a yard lamp (about a third of the ground lit, at night), a
+//                     tenth of a din and a tenth of a walker. Guards walk patrol legs in groups of
+//                     four; guards, walkers and the player have bodies and all of them move every
+//                     frame. Each guard tracks the player and the three others of its group. The
+//                     walkers and the player make noise and leave scent inside the timed frame.
+//   BM_GazeStep       one physics step (timed alone) for 1,000 guards in groups of four, every
+//                     tracked target inside the vision volumes and lit: sight casts a ray per
+//                     target. In the same iterations the step's own rays (recorded) are cast again
+//                     through PhysicsQuery and through a bare Embree scene of the same boxes.
 //
-// Each reports allocs_per_frame (heap allocations per frame after warm-up) and us_per_guard.
+// Each reports allocs_per_frame (heap allocations per frame after warm-up). The crowd adds
+// us_per_guard, rays_per_guard and overlaps_per_guard (one frame's queries, recorded), lit_share,
+// moving_colliders and step_share; the gaze adds step_ms, rays_ms (PhysicsQuery), bare_embree_ms,
+// step_to_rays, step_to_bare_embree and mismatches, and fails when more than 0.1 % of its rays get
+// different answers from the bare scene and the physics world.
+#include "BareEmbreeScene.h"
 #include "FrameMeter.h"
 #include "GeneratedLevel.h"
+#include "RayRecorder.h"
 
 #include "perception/core/Perception.h"
-#include "perception/senses/Din.h"
 #include "perception/senses/EmitNoise.h"
 #include "perception/senses/Luminance.h"
 #include "perception/senses/LuminanceManager.h"
-#include "perception/senses/Obstruction.h"
 #include "perception/senses/SensorSee.h"
 #include "perception/senses/SmellManager.h"
 #include "platform/light/LightSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/Runtime.h"
-#include "platform/scripting/BuiltinSources.h"
+#include "platform/scripting/Actor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,89 +51,235 @@ namespace
 {
 
 using namespace vigil;
+using Clock = std::chrono::steady_clock;
 
 constexpr double FRAME = 0.02; // one frame is one physics step
 
-struct Crowd
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Times the physics step alone inside a frame: it starts as the runtime announces the step and
+// ends at the first component's frame tick, which follows the step's last component. Add it before
+// the level's first collider, so that it starts ahead of the physics world's catching up with the
+// movers (a listener of the same announcement) and times that too.
+class StepClock final : public Component
 {
+public:
+    Clock::time_point start;
+    double seconds = 0.0; // the last step's
+
+    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
+    void Attach(Runtime& runtime)
+    {
+        runtime.EventPhysicsStep.Add([this] { start = Clock::now(); });
+    }
+
+protected:
+    void OnUpdate() override { seconds = Seconds(start); }
+};
+
+StepClock& AddStepClock(Runtime& runtime)
+{
+    StepClock& clock = runtime.GetScene().CreateObject("StepClock").AddComponent<StepClock>();
+    clock.Attach(runtime);
+    return clock;
+}
+
+// ---- the crowd ----------------------------------------------------------------------------------
+
+// What a crowd is built from. The runtime's worker-thread count joins the guard count here once the
+// runtime has such a setting (read it from state.range(1) in CrowdOptionsOf).
+struct CrowdOptions
+{
+    int guards = 0;
+    bool operator==(const CrowdOptions&) const = default;
+};
+
+CrowdOptions CrowdOptionsOf(const benchmark::State& state) { return {static_cast<int>(state.range(0))}; }
+
+class Crowd;
+
+// What happens in the world each frame besides the guards, run inside the frame so that it is timed
+// and its allocations counted with the rest.
+class CrowdLife final : public Component
+{
+public:
+    Crowd* crowd = nullptr;
+    int ExecutionOrder() const override { return -100; } // before the actors and the senses
+
+protected:
+    void OnUpdate() override;
+};
+
+class Crowd
+{
+public:
+    // Per guard, so that the level's density is the same at every size.
+    static constexpr float AREA_PER_GUARD = 100.0f; // square units
+    static constexpr int CRATES_PER_GUARD = 2;
+    // A yard lamp lights about 112 square units; one per 275 covers about a third of the ground.
+    static constexpr float AREA_PER_LAMP = 275.0f;
+    static constexpr int GUARDS_PER_WALKER = 10;
+    static constexpr int GUARDS_PER_DIN = 10;
+    static constexpr float NIGHT = 0.05f;        // the ambient light, the demo's after dusk
+    static constexpr float GUARD_SPEED = 1.5f;   // units per second along a patrol leg
+    static constexpr float PATROL_LEG = 8.0f;    // units
+    static constexpr float PLAYER_SPEED = 3.0f;  // units per second around its circle
+    static constexpr float WALKER_SPEED = 1.0f;  // units per second
+    // Frames between a walker's steps it makes heard (5 a second) and between scent drops (1 a
+    // second); the player's footsteps and scent are the demo's (2 a second, 1 a second).
+    static constexpr int WALKER_STEP_FRAMES = 10;
+    static constexpr int SCENT_FRAMES = 50;
+    static constexpr int PLAYER_STEP_FRAMES = 25;
+
     Runtime runtime;
     float size = 0.0f; // the level spans [0, size] on x and z
     SceneObject* player = nullptr;
     std::vector<Perception*> guards;
     std::vector<SceneObject*> walkers;
     std::vector<Perception*> found; // reused by the noises
+    StepClock* stepClock = nullptr;
     int frame = 0;
 
-    float Uniform(float lo, float hi) { return runtime.GetRandom().Range(lo, hi); }
-
-    Crowd(int guardCount, std::uint64_t seed) : runtime(seed)
+    explicit Crowd(const CrowdOptions& options) : runtime(21)
     {
+        const int n = options.guards;
         Scene& scene = runtime.GetScene();
-        size = std::sqrt(100.0f * static_cast<float>(guardCount));
-        bench::AddCrates(runtime, 2 * guardCount, size);
-        bench::AddLamps(runtime, 256, size, 12, 100);
-        runtime.Service<LuminanceManager>().AmbientIntensity = 0.3f;
-        for (int i = 0; i < 100; ++i)
-        {
-            SceneObject& o = scene.CreateObject("Din" + std::to_string(i));
-            o.SetPosition({Uniform(0, size), 0, Uniform(0, size)});
-            o.AddConfiguredComponent<Din>([](Din& d) { d.m_Radius = 8; });
-        }
+        stepClock = &AddStepClock(runtime);
+        const float area = AREA_PER_GUARD * static_cast<float>(n);
+        size = std::sqrt(area);
+        bench::AddCrates(runtime, CRATES_PER_GUARD * n, size);
+        bench::AddYardLamps(runtime, static_cast<int>(std::lround(area / AREA_PER_LAMP)), size);
+        runtime.Service<LuminanceManager>().AmbientIntensity = NIGHT;
+        bench::AddDins(runtime, n / GUARDS_PER_DIN, size, 8);
+
         player = &scene.CreateObject("Player");
-        player->SetPosition({size / 2, 0, size / 2});
-        guards = bench::AddGuardGroups(runtime, guardCount, size, 3, 1.5f, false, player);
-        for (int i = 0; i < 100; ++i)
+        player->SetPosition(PlayerPosition());
+        bench::AddBody(*player);
+        player->AddConfiguredComponent<Actor>([](Actor& a) { a.m_IsPlayer = true; });
+        guards = bench::AddPatrolGroups(runtime, n, size, 5, 1.5f, PATROL_LEG, GUARD_SPEED, *player);
+        for (int i = 0; i < n / GUARDS_PER_WALKER; ++i)
         {
             SceneObject& o = scene.CreateObject("Walker" + std::to_string(i));
-            o.SetPosition({Uniform(0, size), 0, Uniform(0, size)});
+            o.SetPosition({bench::Uniform(runtime, 0, size), 0, bench::Uniform(runtime, 0, size)});
+            bench::AddBody(o);
             walkers.push_back(&o);
         }
+        scene.CreateObject("CrowdLife").AddComponent<CrowdLife>().crowd = this;
     }
 
-    // What happens in the world each frame besides the guards: the player and the walkers move,
-    // ten noises, and the walkers drop scent once a second.
+    Vec3 PlayerPosition() const
+    {
+        const float radius = size / 3;
+        const float angle = PLAYER_SPEED * static_cast<float>(frame * FRAME) / radius;
+        return {size / 2 + radius * std::cos(angle), 0, size / 2 + radius * std::sin(angle)};
+    }
+
+    // Everyone moves first, then the noises and scent drops of the frame, as a level's interval
+    // triggers run them together. Interleaved, each noise after a move would find the perceptions'
+    // spatial index stale and rebuild it whole.
     void Stir()
     {
         ++frame;
-        const float a = 0.01f * static_cast<float>(frame);
-        player->SetPosition({size / 2 + size / 3 * std::cos(a), 0, size / 2 + size / 3 * std::sin(a)});
-        SmellManager& smell = runtime.Service<SmellManager>();
+        player->SetPosition(PlayerPosition());
+        const float turn = 0.01f * static_cast<float>(frame);
+        const float stride = WALKER_SPEED * static_cast<float>(FRAME);
         for (std::size_t i = 0; i < walkers.size(); ++i)
         {
             SceneObject& w = *walkers[i];
-            w.SetPosition(w.GetPosition() + Vec3(0.02f * std::cos(a + static_cast<float>(i)), 0, 0.02f * std::sin(a + static_cast<float>(i))));
-            if ((frame + static_cast<int>(i)) % 50 == 0)
+            const float heading = turn + static_cast<float>(i);
+            w.SetPosition(w.GetPosition() + Vec3(stride * std::cos(heading), 0, stride * std::sin(heading)));
+        }
+        SmellManager& smell = runtime.Service<SmellManager>();
+        if (frame % PLAYER_STEP_FRAMES == 0)
+            EmitNoise(runtime, StimulusNoise("Footstep", player->GetPosition(), 6, 0.4f), found);
+        if (frame % SCENT_FRAMES == 0)
+            smell.Emit(player, "player-scent", 10.0f, 1.0f);
+        for (std::size_t i = 0; i < walkers.size(); ++i)
+        {
+            SceneObject& w = *walkers[i];
+            const int phase = frame + static_cast<int>(i);
+            if (phase % WALKER_STEP_FRAMES == 0)
+                EmitNoise(runtime, StimulusNoise("Step", w.GetPosition(), 8, 0.5f), found);
+            if (phase % SCENT_FRAMES == 0)
                 smell.Emit(&w, "walker", 5.0f, 1.0f);
         }
-        for (int n = 0; n < 10; ++n)
+    }
+
+    // The share of guards standing in light enough to be seen (at or above sight's dim threshold).
+    double LitShare()
+    {
+        LuminanceManager& light = runtime.Service<LuminanceManager>();
+        int lit = 0;
+        for (Perception* g : guards)
         {
-            const SceneObject& w = *walkers[static_cast<std::size_t>(frame * 10 + n) % walkers.size()];
-            EmitNoise(runtime, StimulusNoise("Step", w.GetPosition(), 8, 0.5f), found);
+            const SensorSee* see = g->GetSensor<SensorSee>();
+            const double dim = see != nullptr ? see->m_DimThreshold.Get(g->Args()) : 0.25;
+            lit += light.LuminanceAt(&g->GetObject()).value >= dim ? 1 : 0;
         }
+        return static_cast<double>(lit) / static_cast<double>(guards.size());
     }
 };
 
+void CrowdLife::OnUpdate() { crowd->Stir(); }
+
+// A crowd built and warmed up (12 s of frames: scent trails, caches and lists at their steady size).
+// The last one built is kept for the next run with the same options, which saves the build and the
+// warm-up at 10,000 guards; it is a crowd in its steady state either way.
+Crowd& WarmCrowd(const CrowdOptions& options)
+{
+    static std::unique_ptr<Crowd> kept;
+    static CrowdOptions keptOptions;
+    if (kept == nullptr || !(keptOptions == options))
+    {
+        kept.reset();
+        kept = std::make_unique<Crowd>(options);
+        keptOptions = options;
+        for (int i = 0; i < 600; ++i)
+            kept->runtime.Advance(FRAME);
+    }
+    return *kept;
+}
+
+// Writes down every query of one frame.
+void RecordFrame(Runtime& runtime, bench::RayRecorder& recorder)
+{
+    Physics::SetBackend(runtime, &recorder);
+    runtime.Advance(FRAME);
+    Physics::SetBackend(runtime, nullptr);
+}
+
 void BM_CrowdFrame(benchmark::State& state)
 {
-    const auto count = static_cast<int>(state.range(0));
-    Crowd crowd(count, 21);
-    for (int i = 0; i < 300; ++i) // warm-up: six seconds, so scent pools, caches and lists are full
+    const CrowdOptions options = CrowdOptionsOf(state);
+    Crowd& crowd = WarmCrowd(options);
+    double frames = 0.0, steps = 0.0;
     {
-        crowd.Stir();
-        crowd.runtime.Advance(FRAME);
+        bench::FrameMeter meter(state);
+        for (auto _ : state)
+        {
+            const Clock::time_point start = Clock::now();
+            meter.Advance(crowd.runtime, FRAME);
+            frames += Seconds(start);
+            steps += crowd.stepClock->seconds;
+        }
     }
-    bench::FrameMeter meter(state);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        crowd.Stir();
-        state.ResumeTiming();
-        meter.Advance(crowd.runtime, FRAME);
-    }
-    state.counters["us_per_guard"] = benchmark::Counter(static_cast<double>(count) / 1e6,
-                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const auto n = static_cast<double>(options.guards);
+    // The physics step (the physics world catching up with the movers, then sight, feel and the
+    // lights' rays) against the whole frame.
+    state.counters["step_share"] = steps / frames;
+    bench::RayRecorder recorded(Physics::Of(crowd.runtime));
+    RecordFrame(crowd.runtime, recorded);
+    state.counters["rays_per_guard"] = static_cast<double>(recorded.rays.size()) / n;
+    state.counters["overlaps_per_guard"] = static_cast<double>(recorded.overlaps) / n;
+    state.counters["lit_share"] = crowd.LitShare();
+    state.counters["moving_colliders"] =
+        static_cast<double>(crowd.runtime.Service<PhysicsWorld>().GetStats().movingColliders);
+    state.counters["us_per_guard"] =
+        benchmark::Counter(n / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CrowdFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// ---- the gaze -----------------------------------------------------------------------------------
 
 // Groups of four guards facing their group's centre, a lamp over each group: every target they
 // track (the three others) is inside the volumes and lit, so sight casts one ray per target.
@@ -133,10 +287,12 @@ struct Gaze
 {
     Runtime runtime{31};
     std::vector<Perception*> guards;
+    StepClock* stepClock = nullptr;
 
     explicit Gaze(int count)
     {
         Scene& scene = runtime.GetScene();
+        stepClock = &AddStepClock(runtime);
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / 4.0)));
         for (int g = 0; g < count; g += 4)
         {
@@ -171,130 +327,76 @@ struct Gaze
     }
 };
 
-// Times the physics step alone inside a frame: it starts as the runtime announces the step and
-// ends at the first component's frame tick, which follows the step's last component.
-class StepClock final : public Component
+// The same rays, cast bare through PhysicsQuery (every hit into a buffer, as the senses ask).
+long CastThroughPhysics(PhysicsQuery& world, const std::vector<bench::RayRecorder::Ray>& rays)
 {
-public:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start;
-    double seconds = 0.0; // the last step's
-
-    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
-    void Attach(Runtime& runtime)
-    {
-        runtime.EventPhysicsStep.Add([this] { start = Clock::now(); });
-    }
-
-protected:
-    void OnUpdate() override { seconds = std::chrono::duration<double>(Clock::now() - start).count(); }
-};
-
-StepClock& AddStepClock(Runtime& runtime)
-{
-    StepClock& clock = runtime.GetScene().CreateObject("StepClock").AddComponent<StepClock>();
-    clock.Attach(runtime);
-    return clock;
+    std::array<RaycastHit, SensorSee::HITS> hits;
+    long total = 0;
+    for (const bench::RayRecorder::Ray& r : rays)
+        total += r.all ? world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers)
+                       : static_cast<long>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
+    return total;
 }
 
-// The median physics step of `frames` frames.
-double MedianStep(Runtime& runtime, StepClock& clock, int frames)
-{
-    std::vector<double> steps;
-    for (int i = 0; i < frames; ++i)
-    {
-        runtime.Advance(FRAME);
-        steps.push_back(clock.seconds);
-    }
-    std::nth_element(steps.begin(), steps.begin() + frames / 2, steps.end());
-    return steps[static_cast<std::size_t>(frames / 2)];
-}
+// Rays whose bare answer may differ from the physics world's, at most: rays grazing an edge.
+constexpr double MAX_MISMATCH_SHARE = 0.001;
 
 void BM_GazeStep(benchmark::State& state)
 {
     Gaze gaze(static_cast<int>(state.range(0)));
-    StepClock& clock = AddStepClock(gaze.runtime);
+    StepClock& clock = *gaze.stepClock;
     for (int i = 0; i < 50; ++i)
         gaze.runtime.Advance(FRAME);
-    bench::FrameMeter meter(state);
-    // Levels reach 1 within a second and stay there; sight still scores, casts and measures light.
-    for (auto _ : state)
+    // Levels reach 1 within a second and stay there; sight still scores, casts and measures light,
+    // so every step casts the rays recorded here.
+    bench::RayRecorder recorded(Physics::Of(gaze.runtime));
+    RecordFrame(gaze.runtime, recorded);
+
+    bench::BareEmbreeScene bare;
+    std::string error;
+    if (!bare.Build(gaze.runtime, error) || !bare.SetRays(gaze.runtime, recorded.rays, error))
     {
-        meter.Advance(gaze.runtime, FRAME);
-        state.SetIterationTime(clock.seconds);
+        state.SkipWithError(error.c_str());
+        return;
     }
+    PhysicsQuery& world = Physics::Of(gaze.runtime);
+    const std::size_t mismatches = bare.CountMismatches(world);
+    if (static_cast<double>(mismatches) > MAX_MISMATCH_SHARE * static_cast<double>(bare.Rays()))
+    {
+        error = std::to_string(mismatches) + " of " + std::to_string(bare.Rays()) +
+                " rays are answered differently by the bare Embree scene and the physics world";
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    double step = 0.0, bareRays = 0.0, physicsRays = 0.0;
+    long answers = 0;
+    {
+        bench::FrameMeter meter(state);
+        for (auto _ : state)
+        {
+            meter.Advance(gaze.runtime, FRAME);
+            state.SetIterationTime(clock.seconds);
+            step += clock.seconds;
+            Clock::time_point start = Clock::now();
+            answers += bare.CastAll();
+            bareRays += Seconds(start);
+            start = Clock::now();
+            answers += CastThroughPhysics(world, recorded.rays);
+            physicsRays += Seconds(start);
+        }
+    }
+    benchmark::DoNotOptimize(answers);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["rays_per_step"] = static_cast<double>(recorded.rays.size());
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+    state.counters["step_ms"] = step / iterations * 1e3;
+    state.counters["rays_ms"] = physicsRays / iterations * 1e3;
+    state.counters["bare_embree_ms"] = bareRays / iterations * 1e3;
+    state.counters["step_to_rays"] = step / physicsRays;
+    state.counters["step_to_bare_embree"] = step / bareRays;
 }
 BENCHMARK(BM_GazeStep)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-
-// Passes every query on to the runtime's physics world, writing down the rays of one step.
-class RayRecorder final : public PhysicsQuery
-{
-public:
-    struct Ray
-    {
-        Vec3 origin;
-        Vec3 direction;
-        float maxDistance;
-        std::uint32_t mask;
-        TriggerQuery triggers;
-        bool all; // RaycastAll rather than the nearest hit
-    };
-    explicit RayRecorder(PhysicsQuery& world) : m_World(world) {}
-    std::vector<Ray> rays;
-
-protected:
-    int DoRaycastAll(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hits, int capacity, std::uint32_t mask,
-                     TriggerQuery triggers) override
-    {
-        rays.push_back({origin, direction, maxDistance, mask, triggers, true});
-        return m_World.RaycastAll(origin, direction, maxDistance, hits, capacity, mask, triggers);
-    }
-    bool DoRaycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, std::uint32_t mask,
-                   TriggerQuery triggers) override
-    {
-        rays.push_back({origin, direction, maxDistance, mask, triggers, false});
-        return m_World.Raycast(origin, direction, maxDistance, hit, mask, triggers);
-    }
-    int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t mask,
-                        TriggerQuery triggers) override
-    {
-        return m_World.OverlapSphere(center, radius, results, capacity, mask, triggers);
-    }
-
-private:
-    PhysicsQuery& m_World;
-};
-
-// Every ray one physics step of the gaze casts (sight's occlusion rays and the lights' own),
-// cast again bare through PhysicsQuery.
-void BM_GazeRays(benchmark::State& state)
-{
-    Gaze gaze(static_cast<int>(state.range(0)));
-    StepClock& clock = AddStepClock(gaze.runtime);
-    for (int i = 0; i < 50; ++i)
-        gaze.runtime.Advance(FRAME);
-    const double step = MedianStep(gaze.runtime, clock, 51);
-    PhysicsQuery& world = Physics::Of(gaze.runtime);
-    RayRecorder recorder(world);
-    Physics::SetBackend(gaze.runtime, &recorder);
-    gaze.runtime.Advance(FRAME);
-    Physics::SetBackend(gaze.runtime, nullptr);
-    std::array<RaycastHit, SensorSee::HITS> hits;
-    int total = 0;
-    const auto start = StepClock::Clock::now();
-    for (auto _ : state)
-        for (const RayRecorder::Ray& r : recorder.rays)
-            total += r.all ? world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers)
-                           : static_cast<int>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
-    const double rays = std::chrono::duration<double>(StepClock::Clock::now() - start).count() /
-                        static_cast<double>(state.iterations());
-    benchmark::DoNotOptimize(total);
-    state.counters["rays_per_step"] = benchmark::Counter(static_cast<double>(recorder.rays.size()));
-    // The median step of this same level over its bare rays: the gaze ratio.
-    state.counters["step_ms"] = benchmark::Counter(step * 1e3);
-    state.counters["step_to_rays"] = benchmark::Counter(step / rays);
-}
-BENCHMARK(BM_GazeRays)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 
