@@ -12,16 +12,9 @@
 namespace vigil
 {
 
-Perception::Perception()
-    : m_Duration(ConstantNumber(30.0)), m_ForgetSpeed(ConstantNumber(0.5)), m_ForgetDelay(ConstantNumber(1.0))
-{
-}
+Perception::Perception() = default;
 
-Perception::Perception(const Perception& other)
-    : Component(other), m_CanForget(other.m_CanForget), m_Duration(other.m_Duration),
-      m_ForgetSpeed(other.m_ForgetSpeed), m_ForgetDelay(other.m_ForgetDelay), m_Sensors(other.m_Sensors)
-{
-}
+Perception::Perception(const Perception& other) : Component(other), PerceptionSettings(other) {}
 
 ClockMode Perception::Clock() const
 {

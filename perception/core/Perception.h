@@ -14,6 +14,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Ref.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ValueSource.h"
 
@@ -32,15 +33,19 @@ class Evidence;
 
 inline constexpr int PERCEPTION_EXECUTION_ORDER = 50;
 
-class Perception : public Component
+// What the designer sets on a perception; a copy of the perception copies all of it.
+struct PerceptionSettings
+{
+    bool m_CanForget = false;  // whether a target at stage Aware can be forgotten at all
+    NumberSource m_Duration = ConstantNumber(30.0);   // seconds an Aware target is held before forgetting (when m_CanForget)
+    NumberSource m_ForgetSpeed = ConstantNumber(0.5); // awareness lost per second while forgetting
+    NumberSource m_ForgetDelay = ConstantNumber(1.0); // seconds after the last rise before forgetting starts
+    SensorList m_Sensors;
+};
+
+class Perception : public Component, public PerceptionSettings
 {
 public:
-    bool m_CanForget = false;  // whether a target at stage Aware can be forgotten at all
-    NumberSource m_Duration;   // seconds an Aware target is held before forgetting (when m_CanForget)
-    NumberSource m_ForgetSpeed; // awareness lost per second while forgetting
-    NumberSource m_ForgetDelay; // seconds after the last rise before forgetting starts
-    SensorList m_Sensors;
-
     Perception();
     // A copy takes the settings and senses, with an empty memory.
     Perception(const Perception& other);

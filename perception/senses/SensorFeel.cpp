@@ -19,11 +19,9 @@ namespace
 constexpr float MIN_RAY_LENGTH = 0.00001f;
 } // namespace
 
-SensorFeel::SensorFeel() : m_DetectionSpeed(ConstantNumber(1.0)), m_Radius(ConstantNumber(1.0)) {}
+SensorFeel::SensorFeel() = default;
 
-SensorFeel::SensorFeel(const SensorFeel& other)
-    : TTimedSensor(other), m_DetectionSpeed(other.m_DetectionSpeed), m_Radius(other.m_Radius),
-      m_LayerMask(other.m_LayerMask)
+SensorFeel::SensorFeel(const SensorFeel& other) : TTimedSensor(other), FeelSettings(other)
 {
     m_LastUpdateTime = -999.0f; // runtime state: a copy has never run
 }

@@ -9,6 +9,7 @@
 #include "perception/core/TSensor.h"
 #include "perception/core/Tracker.h"
 #include "platform/math/Vec3.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/scene/Event.h"
 
 #include <cstdint>
@@ -22,17 +23,21 @@ namespace vigil
 class Perception;
 class SceneObject;
 
-class SensorFeel : public TTimedSensor
+// What the designer sets on the close-range sense; a copy of the sense copies all of it.
+struct FeelSettings
+{
+    NumberSource m_DetectionSpeed = ConstantNumber(1.0); // awareness per second while felt
+    NumberSource m_Radius = ConstantNumber(1.0);         // reach, from the perception object's position
+    std::int32_t m_LayerMask = -5; // layers whose colliders block contact; every layer but 2
+};
+
+class SensorFeel : public TTimedSensor, public FeelSettings
 {
 public:
     // The line-of-contact ray stops this far short of the target.
     static constexpr float RAY_OFFSET = 0.005f;
     // Only this many hits of the ray are examined.
     static constexpr int HITS = 1;
-
-    NumberSource m_DetectionSpeed; // awareness per second while felt
-    NumberSource m_Radius;         // reach, from the perception object's position
-    std::int32_t m_LayerMask = -5; // layers whose colliders block contact; every layer but 2
 
     SensorFeel();
     // A copy takes the settings; when it last ran stays behind.

@@ -12,16 +12,9 @@
 namespace vigil
 {
 
-SensorHear::SensorHear()
-    : m_MinIntensity(ConstantNumber(0.0)), m_MaxIntensity(ConstantNumber(1.0)), m_DecayTime(ConstantNumber(2.0))
-{
-}
+SensorHear::SensorHear() = default;
 
-SensorHear::SensorHear(const SensorHear& other)
-    : TSensor(other), m_UseObstruction(other.m_UseObstruction), m_MinIntensity(other.m_MinIntensity),
-      m_MaxIntensity(other.m_MaxIntensity), m_DecayTime(other.m_DecayTime)
-{
-}
+SensorHear::SensorHear(const SensorHear& other) : TSensor(other), HearSettings(other) {}
 
 const ScriptArgs& SensorHear::Args() const
 {

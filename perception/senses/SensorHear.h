@@ -9,6 +9,7 @@
 // is raised, and, when heard, LastNoiseReceived is set and EventHearNoise(tag) raised. Hearing
 // changes no awareness by itself; graphs react to the events.
 #include "perception/core/TSensor.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "perception/senses/Stimulus.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Event.h"
@@ -21,7 +22,16 @@
 namespace vigil
 {
 
-class SensorHear : public TSensor
+// What the designer sets on the hearing sense; a copy of the sense copies all of it.
+struct HearSettings
+{
+    LayerMaskOption m_UseObstruction;
+    NumberSource m_MinIntensity = ConstantNumber(0.0);
+    NumberSource m_MaxIntensity = ConstantNumber(1.0);
+    NumberSource m_DecayTime = ConstantNumber(2.0); // seconds in which a remembered intensity of 1 fades to 0
+};
+
+class SensorHear : public TSensor, public HearSettings
 {
 public:
     // What is remembered of one tag.
@@ -31,11 +41,6 @@ public:
         float Intensity = 0.0f;
         Vec3 Position; // where the tag's last noise came from, heard or not
     };
-
-    LayerMaskOption m_UseObstruction;
-    NumberSource m_MinIntensity;
-    NumberSource m_MaxIntensity;
-    NumberSource m_DecayTime; // seconds in which a remembered intensity of 1 fades to 0
 
     SensorHear();
     // A copy takes the settings, with an empty memory.

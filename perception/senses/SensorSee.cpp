@@ -28,14 +28,7 @@ constexpr float MIN_RAY_LENGTH = 0.00001f;
 float Read(const NumberSource& source, const ScriptArgs& args) { return static_cast<float>(source.Get(args)); }
 } // namespace
 
-SensorSee::SensorSee()
-    : m_DetectionSpeed(ConstantNumber(1.0)), m_Optics(SelfSource()), m_DimThreshold(ConstantNumber(0.25)),
-      m_LitThreshold(ConstantNumber(0.75)), m_PrimaryAngle(ConstantNumber(120.0)), m_PrimaryRadius(ConstantNumber(3.0)),
-      m_PrimaryHeight(ConstantNumber(2.5)), m_PeripheralRadius(ConstantNumber(2.0)),
-      m_PeripheralAngle(ConstantNumber(120.0)), m_PeripheralHeight(ConstantNumber(0.0))
-{
-    ReserveMemory();
-}
+SensorSee::SensorSee() { ReserveMemory(); }
 
 void SensorSee::ReserveMemory()
 {
@@ -43,13 +36,7 @@ void SensorSee::ReserveMemory()
     m_PositionsLastSeen.Reserve(8);
 }
 
-SensorSee::SensorSee(const SensorSee& other)
-    : TTimedSensor(other), m_DetectionSpeed(other.m_DetectionSpeed), m_LayerMask(other.m_LayerMask),
-      m_Optics(other.m_Optics), m_OffsetPosition(other.m_OffsetPosition), m_OffsetRotation(other.m_OffsetRotation),
-      m_UseLuminance(other.m_UseLuminance), m_DimThreshold(other.m_DimThreshold), m_LitThreshold(other.m_LitThreshold),
-      m_PrimaryAngle(other.m_PrimaryAngle), m_PrimaryRadius(other.m_PrimaryRadius),
-      m_PrimaryHeight(other.m_PrimaryHeight), m_PeripheralRadius(other.m_PeripheralRadius),
-      m_PeripheralAngle(other.m_PeripheralAngle), m_PeripheralHeight(other.m_PeripheralHeight)
+SensorSee::SensorSee(const SensorSee& other) : TTimedSensor(other), SeeSettings(other)
 {
     m_LastUpdateTime = -999.0f; // runtime state: a copy has never run
     ReserveMemory();

@@ -15,6 +15,7 @@
 #include "perception/core/TSensor.h"
 #include "perception/core/Tracker.h"
 #include "perception/senses/Optometry.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/runtime/IdMap.h"
@@ -32,28 +33,33 @@ class Evidence;
 class Perception;
 class SceneObject;
 
-class SensorSee : public TTimedSensor
+// What the designer sets on a sight sense. A copy of the sense copies all of it, so a new setting
+// needs no hand-written copy.
+struct SeeSettings
+{
+    NumberSource m_DetectionSpeed = ConstantNumber(1.0); // awareness per second at score 1
+    std::int32_t m_LayerMask = -5;  // layers whose colliders can occlude; every layer but 2
+    ObjectSource m_Optics = SelfSource(); // the eye object; the perception's own object when it yields none
+    Vec3 m_OffsetPosition;          // eye offset, in the perception object's rotation (not the eye's)
+    Vec3 m_OffsetRotation;          // Euler degrees, applied after the eye object's rotation
+    bool m_UseLuminance = true;
+    NumberSource m_DimThreshold = ConstantNumber(0.25);     // luminance below which a target is invisible
+    NumberSource m_LitThreshold = ConstantNumber(0.75);     // luminance at and above which light does not reduce the score
+    NumberSource m_PrimaryAngle = ConstantNumber(120.0);    // full opening of the primary cone, degrees
+    NumberSource m_PrimaryRadius = ConstantNumber(3.0);     // horizontal reach of the primary volume
+    NumberSource m_PrimaryHeight = ConstantNumber(2.5);     // full vertical extent of the primary volume, centred on the eye
+    NumberSource m_PeripheralRadius = ConstantNumber(2.0);  // width of the band beyond the primary reach
+    NumberSource m_PeripheralAngle = ConstantNumber(120.0); // full width of the band beyond the primary cone, degrees
+    NumberSource m_PeripheralHeight = ConstantNumber(0.0);  // full extent of the band beyond the primary height
+};
+
+class SensorSee : public TTimedSensor, public SeeSettings
 {
 public:
     // At most this many hits of one occlusion ray are examined.
     static constexpr int HITS = 64;
     // The occlusion ray stops this far short of the target, so its own surface is not crossed.
     static constexpr float RAY_OFFSET = 0.005f;
-
-    NumberSource m_DetectionSpeed;  // awareness per second at score 1
-    std::int32_t m_LayerMask = -5;  // layers whose colliders can occlude; every layer but 2
-    ObjectSource m_Optics;          // the eye object; the perception's own object when it yields none
-    Vec3 m_OffsetPosition;          // eye offset, in the perception object's rotation (not the eye's)
-    Vec3 m_OffsetRotation;          // Euler degrees, applied after the eye object's rotation
-    bool m_UseLuminance = true;
-    NumberSource m_DimThreshold;    // luminance below which a target is invisible
-    NumberSource m_LitThreshold;    // luminance at and above which light does not reduce the score
-    NumberSource m_PrimaryAngle;    // full opening of the primary cone, degrees
-    NumberSource m_PrimaryRadius;   // horizontal reach of the primary volume
-    NumberSource m_PrimaryHeight;   // full vertical extent of the primary volume, centred on the eye
-    NumberSource m_PeripheralRadius; // width of the band beyond the primary reach
-    NumberSource m_PeripheralAngle;  // full width of the band beyond the primary cone, degrees
-    NumberSource m_PeripheralHeight; // full extent of the band beyond the primary height
 
     SensorSee();
     // A copy takes the settings; what was seen and when it last ran stay behind.

@@ -15,11 +15,9 @@
 namespace vigil
 {
 
-SensorSmell::SensorSmell() : m_Radius(ConstantNumber(5.0)), m_MinIntensity(ConstantNumber(0.0)) { ReserveLists(); }
+SensorSmell::SensorSmell() { ReserveLists(); }
 
-SensorSmell::SensorSmell(const SensorSmell& other)
-    : TTimedSensor(other), m_Radius(other.m_Radius), m_UseObstruction(other.m_UseObstruction),
-      m_MinIntensity(other.m_MinIntensity)
+SensorSmell::SensorSmell(const SensorSmell& other) : TTimedSensor(other), SmellSettings(other)
 {
     m_LastUpdateTime = -999.0f;
     ReserveLists();

@@ -8,6 +8,7 @@
 //
 // CanSmell answers separately whether one scent stimulus would be smelled here.
 #include "perception/core/TSensor.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "perception/senses/StimulusScent.h"
 #include "platform/physics/PhysicsQuery.h"
 
@@ -24,7 +25,15 @@ namespace vigil
 
 class Scent;
 
-class SensorSmell : public TTimedSensor
+// What the designer sets on the sense of smell; a copy of the sense copies all of it.
+struct SmellSettings
+{
+    NumberSource m_Radius = ConstantNumber(5.0); // world units: search radius and the widest spread of a marker
+    LayerMaskOption m_UseObstruction;
+    NumberSource m_MinIntensity = ConstantNumber(0.0);
+};
+
+class SensorSmell : public TTimedSensor, public SmellSettings
 {
 public:
     // The best-scoring marker of one tag in the latest run.
@@ -37,10 +46,6 @@ public:
         Trace() = default;
         Trace(std::int32_t scentId, float score, std::string tag) : ScentId(scentId), Score(score), Tag(std::move(tag)) {}
     };
-
-    NumberSource m_Radius; // world units: search radius and the widest spread of a marker
-    LayerMaskOption m_UseObstruction;
-    NumberSource m_MinIntensity;
 
     SensorSmell();
     // A copy takes the settings, with no traces and the timing reset.
