@@ -5,9 +5,9 @@
 namespace vigil
 {
 
-Camouflage::Camouflage() : m_SightDamping(ConstantNumber(0.5)) {}
+Camouflage::Camouflage() = default;
 
-Camouflage::Camouflage(const Camouflage& other) : Component(other), m_SightDamping(other.m_SightDamping) {}
+Camouflage::Camouflage(const Camouflage& other) : Component(other), CamouflageSettings(other) {}
 
 void Camouflage::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 

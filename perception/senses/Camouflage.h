@@ -1,6 +1,7 @@
 #pragma once
 // Lowers how well its object can be seen, wherever it stands: a dark cloak, a ghillie suit. Sight
 // subtracts the damping from its score for this target before occlusion and light.
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/scene/Component.h"
 #include "platform/scripting/ScriptArgs.h"
 #include "platform/scripting/ValueSource.h"
@@ -8,11 +9,16 @@
 namespace vigil
 {
 
-class Camouflage final : public Component
+// What the designer sets on a camouflage; a copy copies all of it.
+struct CamouflageSettings
+{
+    NumberSource m_SightDamping = ConstantNumber(0.5);
+};
+
+class Camouflage final : public Component, public CamouflageSettings
 {
 public:
     bool Ticks() const override { return false; }
-    NumberSource m_SightDamping;
 
     Camouflage();
     Camouflage(const Camouflage& other);

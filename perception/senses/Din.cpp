@@ -12,13 +12,9 @@
 namespace vigil
 {
 
-Din::Din() : m_Level(ConstantNumber(0.75)) {}
+Din::Din() = default;
 
-Din::Din(const Din& other)
-    : Component(other), m_Radius(other.m_Radius), m_RollOff(other.m_RollOff), m_UseObstruction(other.m_UseObstruction),
-      m_Level(other.m_Level), m_AudioSource(other.m_AudioSource), m_Volume(other.m_Volume)
-{
-}
+Din::Din(const Din& other) : Component(other), DinSettings(other) {}
 
 void Din::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 

@@ -3,6 +3,7 @@
 // at a perception falls from m_Level at the centre to 0 at m_Radius along one of the ROLL_OFF
 // curves, minus what obstructions in between take (when m_UseObstruction is on). It may also drive
 // an audio source, whose volume it fades linearly with the distance to the audio listener.
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/math/EasingCurve.h"
@@ -20,7 +21,18 @@ namespace vigil
 
 class Perception;
 
-class Din : public Component
+// What the designer sets on a din; a copy copies all of it.
+struct DinSettings
+{
+    float m_Radius = 5.0f;
+    std::int32_t m_RollOff = 3; // index into Din::ROLL_OFF; values outside 0..12 use the nearest end
+    LayerMaskOption m_UseObstruction;
+    NumberSource m_Level = ConstantNumber(0.75); // at the centre; read with target = the listening perception's object
+    Ref<AudioSource> m_AudioSource;
+    float m_Volume = 1.0f; // the audio source's volume at the centre, 0 to 1
+};
+
+class Din : public Component, public DinSettings
 {
 public:
     // Eased from 1 at the centre to 0 at the radius. Low indexes hold the din near full strength
@@ -30,13 +42,6 @@ public:
         EasingCurve::SineIn,  EasingCurve::Linear,   EasingCurve::SineOut,  EasingCurve::QuadOut, EasingCurve::CubicOut,
         EasingCurve::QuartOut, EasingCurve::QuintOut, EasingCurve::ExpoOut,
     };
-
-    float m_Radius = 5.0f;
-    std::int32_t m_RollOff = 3; // index into ROLL_OFF; values outside 0..12 use the nearest end
-    LayerMaskOption m_UseObstruction;
-    NumberSource m_Level; // at the centre; read with target = the listening perception's object
-    Ref<AudioSource> m_AudioSource;
-    float m_Volume = 1.0f; // the audio source's volume at the centre, 0 to 1
 
     Din();
     Din(const Din& other);

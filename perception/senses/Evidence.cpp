@@ -14,19 +14,9 @@
 namespace vigil
 {
 
-Evidence::Evidence()
-    : m_Tag(ConstantText("my-evidence-tag")), m_NoiseRadius(ConstantNumber(5.0)), m_NoiseLevel(ConstantNumber(1.0)),
-      m_ScentInterval(ConstantNumber(1.0)), m_ScentRadius(ConstantNumber(3.0)), m_ScentLevel(ConstantNumber(1.0))
-{
-}
+Evidence::Evidence() = default;
 
-Evidence::Evidence(const Evidence& other)
-    : Component(other), m_Tag(other.m_Tag), m_OnSight(other.m_OnSight), m_EmitNoise(other.m_EmitNoise),
-      m_NoiseRadius(other.m_NoiseRadius), m_NoiseLevel(other.m_NoiseLevel), m_EmitScent(other.m_EmitScent),
-      m_ScentInterval(other.m_ScentInterval), m_ScentRadius(other.m_ScentRadius), m_ScentLevel(other.m_ScentLevel),
-      m_StartTampered(other.m_StartTampered)
-{
-}
+Evidence::Evidence(const Evidence& other) : Component(other), EvidenceSettings(other) {}
 
 void Evidence::OnCreate() { m_Args = ScriptArgs(GetObject()); }
 

@@ -4,6 +4,7 @@
 // seeing it (sight scores it like a target), by hearing it (while tampered it can sound every frame)
 // and by smelling it (it can give off scent at an interval). Noticing goes through the perception's
 // memory, which knows each piece by its tag: several objects sharing a tag count as one piece.
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 #include "platform/scripting/ScriptArgs.h"
@@ -17,19 +18,24 @@ namespace vigil
 
 class Perception;
 
-class Evidence : public Component
+// What the designer sets on a piece of evidence; a copy copies all of it.
+struct EvidenceSettings
 {
-public:
-    TextSource m_Tag; // read for each looker, so one object may show different tags to different enemies
+    TextSource m_Tag = ConstantText("my-evidence-tag"); // read for each looker, so one object may show different tags to different enemies
     bool m_OnSight = true;
     bool m_EmitNoise = false;
-    NumberSource m_NoiseRadius;
-    NumberSource m_NoiseLevel;
+    NumberSource m_NoiseRadius = ConstantNumber(5.0);
+    NumberSource m_NoiseLevel = ConstantNumber(1.0);
     bool m_EmitScent = false;
-    NumberSource m_ScentInterval; // seconds of scaled game time between scent emissions
-    NumberSource m_ScentRadius;
-    NumberSource m_ScentLevel;
+    NumberSource m_ScentInterval = ConstantNumber(1.0); // seconds of scaled game time between scent emissions
+    NumberSource m_ScentRadius = ConstantNumber(3.0);
+    NumberSource m_ScentLevel = ConstantNumber(1.0);
     bool m_StartTampered = false;
+};
+
+class Evidence : public Component, public EvidenceSettings
+{
+public:
 
     Evidence();
     Evidence(const Evidence& other);

@@ -25,12 +25,9 @@ constexpr const char* TYPE_FAILURE = "Light type is out of range for Luminance";
 float Root(float x) { return std::sqrt(std::max(x, 0.0f)); }
 } // namespace
 
-Luminance::Luminance() : m_Multiplier(ConstantNumber(1.0)) {}
+Luminance::Luminance() = default;
 
-Luminance::Luminance(const Luminance& other)
-    : Component(other), m_Multiplier(other.m_Multiplier), m_LayerMask(other.m_LayerMask)
-{
-}
+Luminance::Luminance(const Luminance& other) : Component(other), LuminanceSettings(other) {}
 
 void Luminance::OnCreate()
 {

@@ -12,6 +12,7 @@
 // meets the colliders in between: one without an Obstruction blocks the light (0), each obstruction
 // subtracts its sight damping. The result is multiplied by m_Multiplier and is not clamped.
 // Area and disc lights cannot be measured: the measurement fails.
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/light/LightSource.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -32,7 +33,14 @@ struct LuminanceReading
     bool Ok() const { return failure == nullptr; }
 };
 
-class Luminance : public Component
+// What the designer sets on a light that counts for the senses; a copy copies all of it.
+struct LuminanceSettings
+{
+    NumberSource m_Multiplier = ConstantNumber(1.0); // read with target = the measured object
+    std::int32_t m_LayerMask = -5;                   // layers whose colliders can block this light
+};
+
+class Luminance : public Component, public LuminanceSettings
 {
 public:
     bool Ticks() const override { return false; }
@@ -40,9 +48,6 @@ public:
     static constexpr int HITS = 32;
     // The occlusion ray stops this far short of the target.
     static constexpr float RAY_OFFSET = 0.005f;
-
-    NumberSource m_Multiplier;        // read with target = the measured object
-    std::int32_t m_LayerMask = -5;    // layers whose colliders can block this light
 
     Luminance();
     Luminance(const Luminance& other);

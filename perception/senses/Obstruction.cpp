@@ -12,16 +12,9 @@
 namespace vigil
 {
 
-Obstruction::Obstruction()
-    : m_SightDamping(ConstantNumber(1.0)), m_NoiseDamping(ConstantNumber(1.0)), m_ScentDamping(ConstantNumber(1.0))
-{
-}
+Obstruction::Obstruction() = default;
 
-Obstruction::Obstruction(const Obstruction& other)
-    : Component(other), m_SightDamping(other.m_SightDamping), m_NoiseDamping(other.m_NoiseDamping),
-      m_ScentDamping(other.m_ScentDamping)
-{
-}
+Obstruction::Obstruction(const Obstruction& other) : Component(other), ObstructionSettings(other) {}
 
 void Obstruction::OnEnable() { m_Args = ScriptArgs(GetObject()); }
 

@@ -5,6 +5,7 @@
 //
 // Dampings are plain numbers on the 0 to 1 scale and are not clamped here; each caller applies them
 // its own way (sight caps its total at 1, hearing, din and smell subtract the raw sum).
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scripting/ScriptArgs.h"
@@ -15,7 +16,15 @@
 namespace vigil
 {
 
-class Obstruction final : public Component
+// What the designer sets on an obstruction; a copy copies all of it.
+struct ObstructionSettings
+{
+    NumberSource m_SightDamping = ConstantNumber(1.0);
+    NumberSource m_NoiseDamping = ConstantNumber(1.0);
+    NumberSource m_ScentDamping = ConstantNumber(1.0);
+};
+
+class Obstruction final : public Component, public ObstructionSettings
 {
 public:
     bool Ticks() const override { return false; }
@@ -23,10 +32,6 @@ public:
     static constexpr int HITS = 32;
     // Path rays stop this far short of the receiver, so the receiver's own surface is not crossed.
     static constexpr float RAY_OFFSET = 0.005f;
-
-    NumberSource m_SightDamping;
-    NumberSource m_NoiseDamping;
-    NumberSource m_ScentDamping;
 
     Obstruction();
     Obstruction(const Obstruction& other);
