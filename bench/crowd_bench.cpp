@@ -86,15 +86,18 @@ StepClock& AddStepClock(Runtime& runtime)
 
 // ---- the crowd ----------------------------------------------------------------------------------
 
-// What a crowd is built from. The runtime's worker-thread count joins the guard count here once the
-// runtime has such a setting (read it from state.range(1) in CrowdOptionsOf).
+// What a crowd is built from, and the worker threads its senses run on.
 struct CrowdOptions
 {
     int guards = 0;
-    bool operator==(const CrowdOptions&) const = default;
+    int threads = 1;
+    bool SameCrowd(const CrowdOptions& o) const { return guards == o.guards; }
 };
 
-CrowdOptions CrowdOptionsOf(const benchmark::State& state) { return {static_cast<int>(state.range(0))}; }
+CrowdOptions CrowdOptionsOf(const benchmark::State& state)
+{
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
 
 class Crowd;
 
@@ -229,7 +232,7 @@ Crowd& WarmCrowd(const CrowdOptions& options)
 {
     static std::unique_ptr<Crowd> kept;
     static CrowdOptions keptOptions;
-    if (kept == nullptr || !(keptOptions == options))
+    if (kept == nullptr || !keptOptions.SameCrowd(options))
     {
         kept.reset();
         kept = std::make_unique<Crowd>(options);
@@ -237,6 +240,10 @@ Crowd& WarmCrowd(const CrowdOptions& options)
         for (int i = 0; i < 600; ++i)
             kept->runtime.Advance(FRAME);
     }
+    // The thread count changes nothing the crowd does, only how fast: one warm crowd serves every count.
+    kept->runtime.SetWorkerThreads(options.threads);
+    for (int i = 0; i < 10; ++i) // the pool of the new count up and warm
+        kept->runtime.Advance(FRAME);
     return *kept;
 }
 
@@ -277,7 +284,18 @@ void BM_CrowdFrame(benchmark::State& state)
     state.counters["us_per_guard"] =
         benchmark::Counter(n / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CrowdFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+// {guards, worker threads}: the per-guard cost at one thread, then the speed-up at 10,000 guards.
+BENCHMARK(BM_CrowdFrame)
+    ->ArgNames({"guards", "threads"})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 2})
+    ->Args({10000, 4})
+    ->Args({10000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // ---- the gaze -----------------------------------------------------------------------------------
 
@@ -291,6 +309,7 @@ struct Gaze
 
     explicit Gaze(int count)
     {
+        runtime.SetWorkerThreads(1); // one thread, as the bare rays it is measured against are cast
         Scene& scene = runtime.GetScene();
         stepClock = &AddStepClock(runtime);
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / 4.0)));
