@@ -49,8 +49,10 @@ void BM_SyncStaticLevelWithMovers(benchmark::State& state)
     for (int warm = 0; warm < 200; ++warm)
         frame();
     const std::size_t allocations = bench::Allocations();
+    bench::WatchAllocations(true);
     for (auto _ : state)
         frame();
+    bench::WatchAllocations(false);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::Allocations() - allocations),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["updated"] = static_cast<double>(world.GetStats().lastSyncUpdated);
@@ -99,8 +101,10 @@ void BM_SpatialIndexFewMoving(benchmark::State& state)
         frame();
     total = 0;
     const std::size_t allocations = bench::Allocations();
+    bench::WatchAllocations(true);
     for (auto _ : state)
         frame();
+    bench::WatchAllocations(false);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::Allocations() - allocations),
                                                   benchmark::Counter::kAvgIterations);
     state.counters["found_per_find"] = static_cast<double>(total) / (8.0 * static_cast<double>(state.iterations()));
