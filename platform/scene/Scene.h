@@ -86,8 +86,8 @@ public:
     // Opens `cursor` on this scene (closing it wherever it was open); its first read reports it behind.
     void OpenCursor(MovedCursor& cursor);
     // Calls visit(SceneObject&) for every live object whose world transform changed since the
-    // cursor's last read, once each however often it moved, in the order of their latest change; a
-    // change to an object counts for each of its descendants. Returns false, visiting nothing, when
+    // cursor's last read, once each however often it moved (ordered by when they moved, each at one
+    // of its moves); a change to an object counts for each of its descendants. Returns false, visiting nothing, when
     // the cursor is behind (it has never read, or it fell so far behind that the scene dropped what
     // it had not read): the reader must then look at everything it holds. Either way the cursor is
     // up to date afterwards. Allocates nothing. The cursor must be open on this scene.
