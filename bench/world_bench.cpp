@@ -59,6 +59,31 @@ void BM_SyncStaticLevelWithMovers(benchmark::State& state)
 }
 BENCHMARK(BM_SyncStaticLevelWithMovers)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The first sync of a level of 20,000 boxes as it loads: the static scene's build.
+void BM_SyncLevelAsLoaded(benchmark::State& state)
+{
+    constexpr int COLLIDERS = 20000;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto runtime = std::make_unique<Runtime>();
+        Random random(SEED);
+        for (int i = 0; i < COLLIDERS; ++i)
+        {
+            SceneObject& o = runtime->GetScene().CreateObject("box");
+            o.SetPosition({random.Range(-HALF_AREA, HALF_AREA), 0.5f, random.Range(-HALF_AREA, HALF_AREA)});
+            o.AddConfiguredComponent<BoxCollider>([](BoxCollider& b) { b.m_Size = {1, 1, 1}; });
+        }
+        PhysicsWorld& world = runtime->Service<PhysicsWorld>();
+        state.ResumeTiming();
+        world.Sync();
+        state.PauseTiming();
+        runtime.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SyncLevelAsLoaded)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 class Marker final : public Component
 {
 };
