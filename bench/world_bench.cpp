@@ -57,7 +57,7 @@ void BM_SyncStaticLevelWithMovers(benchmark::State& state)
                                                   benchmark::Counter::kAvgIterations);
     state.counters["updated"] = static_cast<double>(world.GetStats().lastSyncUpdated);
 }
-BENCHMARK(BM_SyncStaticLevelWithMovers)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SyncStaticLevelWithMovers)->Arg(1)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The first sync of a level of 20,000 boxes as it loads: the static scene's build.
 void BM_SyncLevelAsLoaded(benchmark::State& state)
@@ -134,7 +134,7 @@ void BM_SpatialIndexFewMoving(benchmark::State& state)
                                                   benchmark::Counter::kAvgIterations);
     state.counters["found_per_find"] = static_cast<double>(total) / (8.0 * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_SpatialIndexFewMoving)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpatialIndexFewMoving)->Arg(0)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace vigil

@@ -932,14 +932,18 @@ void PhysicsWorld::Sync()
         e.shapeChanged = false;
     };
     // Only the watches of the objects that moved, and of the colliders that came or changed; every
-    // watch when the scene's journal cannot tell (the first sync, or after falling far behind).
+    // watch when the scene's journal cannot tell (the first sync, or after falling far behind), or
+    // when so much moved that a plain walk over the watches is cheaper than looking each one up.
     if (s.moved.GetScene() != &scene)
         scene.OpenCursor(s.moved);
-    const bool journal = scene.ReadMoved(s.moved, [&](const SceneObject& object) {
-        if (const std::size_t* first = s.watchOf.Find(&object))
-            for (std::uint32_t i = static_cast<std::uint32_t>(*first); i != NONE; i = s.watch[i].nextSame)
-                reread(i);
-    });
+    const bool journal = scene.ReadMoved(
+        s.moved,
+        [&](const SceneObject& object) {
+            if (const std::size_t* first = s.watchOf.Find(&object))
+                for (std::uint32_t i = static_cast<std::uint32_t>(*first); i != NONE; i = s.watch[i].nextSame)
+                    reread(i);
+        },
+        std::max<std::size_t>(64, s.watch.size() / 4));
     if (journal)
         for (const std::uint32_t i : s.touched)
             reread(i);

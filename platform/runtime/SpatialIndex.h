@@ -4,8 +4,8 @@
 // ground plane (x, z), each cell chaining its entries through arrays parallel to them. It follows its entries'
 // objects through the scene's journal of moved objects (Scene::ReadMoved): before a search, only the
 // entries whose objects moved since the last one are re-read and, when they crossed into another
-// cell, moved there; everything is re-read only when the journal cannot tell (the first search, or
-// after falling far behind). A search then visits only the cells the query circle touches.
+// cell, moved there; everything is re-read when the journal cannot tell (the first search, or after
+// falling far behind) or when about half the entries or more may have moved. A search then visits only the cells the query circle touches.
 // Results come in insertion order, whatever the grid layout. Once the index has grown to the number of
 // entries it holds, inserting, removing, moving and searching allocate nothing.
 #include "platform/math/Vec3.h"
@@ -332,11 +332,15 @@ private:
         else if (epoch == m_Epoch)
             return;
         m_Epoch = epoch;
-        const bool journal = scene.ReadMoved(m_Moved, [this](const SceneObject& object) {
-            if (const std::size_t* first = m_ByObject.Find(&object))
-                for (auto i = static_cast<std::uint32_t>(*first); i != NONE; i = m_Entries[i].sameNext)
-                    Place(i);
-        });
+        // When most entries may have moved, reading them all in order is cheaper than looking each up.
+        const bool journal = scene.ReadMoved(
+            m_Moved,
+            [this](const SceneObject& object) {
+                if (const std::size_t* first = m_ByObject.Find(&object))
+                    for (auto i = static_cast<std::uint32_t>(*first); i != NONE; i = m_Entries[i].sameNext)
+                        Place(i);
+            },
+            std::max<std::size_t>(64, m_Entries.size() / 2));
         if (!journal)
             for (std::uint32_t i = 0; i < m_Entries.size(); ++i)
                 Place(i);

@@ -89,10 +89,11 @@ public:
     // cursor's last read, once each however often it moved (ordered by when they moved, each at one
     // of its moves); a change to an object counts for each of its descendants. Returns false, visiting nothing, when
     // the cursor is behind (it has never read, or it fell so far behind that the scene dropped what
-    // it had not read): the reader must then look at everything it holds. Either way the cursor is
-    // up to date afterwards. Allocates nothing. The cursor must be open on this scene.
+    // it had not read), or when more than `most` entries wait (a reader that would rather look at
+    // everything than at that many): the reader must then look at everything it holds. Either way
+    // the cursor is up to date afterwards. Allocates nothing. The cursor must be open on this scene.
     template <typename F>
-    bool ReadMoved(MovedCursor& cursor, F&& visit);
+    bool ReadMoved(MovedCursor& cursor, F&& visit, std::size_t most = SIZE_MAX);
 
     const LifeTable& GetLifeTable() const { return m_Life; }
 
@@ -151,10 +152,10 @@ private:
 };
 
 template <typename F>
-bool Scene::ReadMoved(MovedCursor& cursor, F&& visit)
+bool Scene::ReadMoved(MovedCursor& cursor, F&& visit, std::size_t most)
 {
     const std::uint64_t end = m_MovedNext;
-    const bool behind = cursor.m_Behind;
+    const bool behind = cursor.m_Behind || end - cursor.m_Next > most;
     const std::uint64_t begin = cursor.m_Next;
     cursor.m_Next = end;
     cursor.m_Behind = false;
