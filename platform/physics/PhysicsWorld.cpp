@@ -6,6 +6,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Shapes.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/runtime/PointerMap.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -35,6 +36,8 @@ constexpr std::size_t COMPACT_MIN_HOLES = 64;
 constexpr std::uint64_t SETTLE_SYNCS = 64;
 constexpr std::size_t PROMOTE_MIN = 256;
 
+// Each group lives in an Embree scene of its own, with the same number: the static one is built once
+// with the best tree Embree makes (one level, high quality), the moving one cheaply and often.
 enum GroupId : std::uint8_t
 {
     STATIC_GROUP = 0,
@@ -77,6 +80,9 @@ struct alignas(64) Entry
     unsigned meshVertexCount = 0;
     bool mirrored = false;
     bool meshMoved = false; // switched to refitting after its first move
+    // The scene the mesh is attached to: a mesh of the level as loaded stays in the static scene
+    // until it first moves; meshes that move, or come later, are in the moving one.
+    std::uint8_t meshScene = STATIC_GROUP;
 };
 
 // What the sync scans for every collider, kept apart from the rest so that the scan stays small.
@@ -84,6 +90,7 @@ struct Watch
 {
     const SceneObject* object = nullptr; // null for a free slot
     std::uint64_t version = 0;           // 0 forces a re-read
+    std::uint32_t nextSame = NONE;       // the next watch of the same object
 };
 
 static_assert(offsetof(Entry, object) + sizeof(SceneObject*) <= 64, "the candidate test reads one cache line");
@@ -138,28 +145,40 @@ struct PhysicsWorldState
 
     Log& log;
     RTCDevice device = nullptr;
-    RTCScene scene = nullptr;
+    RTCScene scenes[GROUP_COUNT] = {}; // group g and the meshes whose meshScene is g
     std::vector<Entry> entries;
     std::vector<Watch> watch; // parallel to entries
     std::vector<std::uint32_t> freeEntries;
     std::size_t liveEntries = 0;
     PrimGroup groups[GROUP_COUNT];
-    std::vector<std::uint32_t> meshEntryOfGeometry; // Embree geometry id -> entry, NONE otherwise
+    std::size_t meshCount[GROUP_COUNT] = {};
+    // Per scene: Embree geometry id -> mesh entry, NONE otherwise.
+    std::vector<std::uint32_t> meshEntryOfGeometry[GROUP_COUNT];
+
+    // Which objects moved since the last sync, from the scene, and the first watch of each object.
+    MovedCursor moved;
+    PointerMap<SceneObject> watchOf;
+    std::vector<std::uint32_t> touched; // watches registered or with a changed shape since the last sync
 
     bool pending = true;        // registrations, removals or shape changes not yet synced
     bool bodiesChanged = false; // a PhysicsBody came or went: every collider re-reads its body
-    bool sceneDirty = false;    // geometries changed since the last scene commit
+    bool sceneDirty[GROUP_COUNT] = {}; // geometries changed since the last commit of that scene
     bool loaded = false;        // synced once: later registrations join the moving group
     std::uint64_t syncedEpoch = 0;
     PhysicsWorldStats stats;
     std::vector<float> overlapDistances; // scratch for OverlapSphere, grown to the largest capacity
 
-    std::uint32_t EntryOfGeometry(unsigned geomId, unsigned primId) const
+    bool IsReady() const { return scenes[STATIC_GROUP] != nullptr; }
+    // Whether a scene holds anything a query could meet.
+    bool Holds(int scene) const { return groups[scene].live > 0 || meshCount[scene] > 0; }
+
+    std::uint32_t EntryOfGeometry(int scene, unsigned geomId, unsigned primId) const
     {
-        for (const PrimGroup& g : groups)
-            if (geomId == g.id)
-                return primId < g.primToEntry.size() ? g.primToEntry[primId] : NONE;
-        return geomId < meshEntryOfGeometry.size() ? meshEntryOfGeometry[geomId] : NONE;
+        const PrimGroup& g = groups[scene];
+        if (geomId == g.id)
+            return primId < g.primToEntry.size() ? g.primToEntry[primId] : NONE;
+        const std::vector<std::uint32_t>& meshes = meshEntryOfGeometry[scene];
+        return geomId < meshes.size() ? meshes[geomId] : NONE;
     }
 };
 
@@ -338,6 +357,7 @@ void PrimitiveBounds(const RTCBoundsFunctionArguments* args)
 struct OverlapContext
 {
     const PhysicsWorldState* state;
+    int scene; // the Embree scene being searched
     Vec3 center;
     float radius;
     std::uint32_t mask;
@@ -400,7 +420,7 @@ bool RecordOverlap(OverlapContext& ctx, const Entry& e, float distance, RTCPoint
 bool OverlapPrimitive(RTCPointQueryFunctionArguments* args)
 {
     auto& ctx = *static_cast<OverlapContext*>(args->userPtr);
-    const std::uint32_t index = ctx.state->EntryOfGeometry(args->geomID, args->primID);
+    const std::uint32_t index = ctx.state->EntryOfGeometry(ctx.scene, args->geomID, args->primID);
     if (index == NONE)
         return false;
     const Entry& e = ctx.state->entries[index];
@@ -515,21 +535,40 @@ void MoveToGroup(PhysicsWorldState& s, Entry& e, std::uint32_t index, GroupId to
     e.prim = AllocatePrim(s.groups[to], index);
 }
 
+void AttachMesh(PhysicsWorldState& s, Entry& e, std::uint32_t entryIndex, std::uint8_t scene)
+{
+    e.meshScene = scene;
+    e.meshId = rtcAttachGeometry(s.scenes[scene], e.mesh);
+    std::vector<std::uint32_t>& meshes = s.meshEntryOfGeometry[scene];
+    if (e.meshId >= meshes.size())
+        meshes.resize(e.meshId + 1, NONE);
+    meshes[e.meshId] = entryIndex;
+    ++s.meshCount[scene];
+    s.sceneDirty[scene] = true;
+}
+
+void DetachMesh(PhysicsWorldState& s, Entry& e)
+{
+    rtcDetachGeometry(s.scenes[e.meshScene], e.meshId);
+    std::vector<std::uint32_t>& meshes = s.meshEntryOfGeometry[e.meshScene];
+    if (e.meshId < meshes.size())
+        meshes[e.meshId] = NONE;
+    --s.meshCount[e.meshScene];
+    s.sceneDirty[e.meshScene] = true;
+    e.meshId = RTC_INVALID_GEOMETRY_ID;
+}
+
 void ReleaseMesh(PhysicsWorldState& s, Entry& e)
 {
     if (e.mesh == nullptr)
         return;
-    rtcDetachGeometry(s.scene, e.meshId);
+    DetachMesh(s, e);
     rtcReleaseGeometry(e.mesh);
-    if (e.meshId < s.meshEntryOfGeometry.size())
-        s.meshEntryOfGeometry[e.meshId] = NONE;
     e.mesh = nullptr;
-    e.meshId = RTC_INVALID_GEOMETRY_ID;
     e.meshVertices = nullptr;
     e.meshIndices = nullptr;
     e.meshVertexCount = 0;
     e.meshMoved = false;
-    s.sceneDirty = true;
 }
 
 // Writes the world-space vertices; false when one is not finite.
@@ -571,7 +610,7 @@ void BuildMesh(PhysicsWorldState& s, Entry& e, std::uint32_t entryIndex)
     if (skipped > 0)
         s.log.Warning("physics: mesh collider on '" + e.object->GetName() + "' skips " + std::to_string(skipped) +
                       " triangle(s) with missing or out-of-range indices");
-    if (good == 0 || s.scene == nullptr)
+    if (good == 0 || !s.IsReady())
         return;
 
     RTCGeometry g = rtcNewGeometry(s.device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -611,15 +650,12 @@ void BuildMesh(PhysicsWorldState& s, Entry& e, std::uint32_t entryIndex)
     rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_MEDIUM);
     rtcCommitGeometry(g);
     e.mesh = g;
-    e.meshId = rtcAttachGeometry(s.scene, g);
-    if (e.meshId >= s.meshEntryOfGeometry.size())
-        s.meshEntryOfGeometry.resize(e.meshId + 1, NONE);
-    s.meshEntryOfGeometry[e.meshId] = entryIndex;
+    // What the level holds when it loads is static until it moves; what comes later often moves.
+    AttachMesh(s, e, entryIndex, s.loaded ? MOVING_GROUP : STATIC_GROUP);
     e.valid = true;
-    s.sceneDirty = true;
 }
 
-void MoveMesh(PhysicsWorldState& s, Entry& e)
+void MoveMesh(PhysicsWorldState& s, Entry& e, std::uint32_t entryIndex)
 {
     if (e.mesh == nullptr)
         return;
@@ -632,7 +668,13 @@ void MoveMesh(PhysicsWorldState& s, Entry& e)
     }
     rtcUpdateGeometryBuffer(e.mesh, RTC_BUFFER_TYPE_VERTEX, 0);
     rtcCommitGeometry(e.mesh);
-    s.sceneDirty = true;
+    if (e.meshScene == STATIC_GROUP)
+    {
+        // Its first move: it leaves the static scene for the moving one, where it is refitted.
+        DetachMesh(s, e);
+        AttachMesh(s, e, entryIndex, MOVING_GROUP);
+    }
+    s.sceneDirty[e.meshScene] = true;
 }
 
 void AddLiveColliders(const SceneObject& object, std::vector<Collider*>& out)
@@ -663,10 +705,16 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     else
     {
         rtcSetDeviceErrorFunction(s.device, ReportEmbreeError, &s.log);
-        s.scene = rtcNewScene(s.device);
-        // Two levels: each geometry keeps its own tree, so a commit rebuilds only what changed.
-        rtcSetSceneBuildQuality(s.scene, RTC_BUILD_QUALITY_LOW);
-        rtcSetSceneFlags(s.scene, RTC_SCENE_FLAG_DYNAMIC);
+        // The static scene: one tree over every primitive of the level as loaded, built for the
+        // fastest rays; it is rebuilt only when colliders are added to it (rarely, see Sync).
+        s.scenes[STATIC_GROUP] = rtcNewScene(s.device);
+        rtcSetSceneBuildQuality(s.scenes[STATIC_GROUP], RTC_BUILD_QUALITY_HIGH);
+        rtcSetSceneFlags(s.scenes[STATIC_GROUP], RTC_SCENE_FLAG_NONE);
+        // The moving scene: two levels, each geometry keeping its own tree, so a commit rebuilds
+        // only what changed and refits moving meshes.
+        s.scenes[MOVING_GROUP] = rtcNewScene(s.device);
+        rtcSetSceneBuildQuality(s.scenes[MOVING_GROUP], RTC_BUILD_QUALITY_LOW);
+        rtcSetSceneFlags(s.scenes[MOVING_GROUP], RTC_SCENE_FLAG_DYNAMIC);
         for (int i = 0; i < GROUP_COUNT; ++i)
         {
             PrimGroup& g = s.groups[i];
@@ -676,14 +724,14 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
             rtcSetGeometryUserData(g.geometry, &g);
             rtcSetGeometryBoundsFunction(g.geometry, PrimitiveBounds, nullptr);
             rtcSetGeometryIntersectFunction(g.geometry, IntersectPrimitive);
-            // Low quality builds about three times faster and, with one small shape per primitive,
-            // traces faster too (measured on 10,000 boxes). It never splits primitives, so a ray
-            // meets each primitive once and needs no duplicate check.
-            rtcSetGeometryBuildQuality(g.geometry, RTC_BUILD_QUALITY_LOW);
+            // In the moving scene, low quality builds about three times faster and, with one small
+            // shape per primitive, traces faster too (measured on 10,000 boxes). No build splits
+            // user primitives, so a ray meets each primitive once and needs no duplicate check.
+            rtcSetGeometryBuildQuality(g.geometry, i == STATIC_GROUP ? RTC_BUILD_QUALITY_HIGH : RTC_BUILD_QUALITY_LOW);
             rtcCommitGeometry(g.geometry);
-            g.id = rtcAttachGeometry(s.scene, g.geometry);
+            g.id = rtcAttachGeometry(s.scenes[i], g.geometry);
+            rtcCommitScene(s.scenes[i]);
         }
-        rtcCommitScene(s.scene);
     }
     for (PrimGroup& g : s.groups)
         g.state = &s;
@@ -713,13 +761,14 @@ PhysicsWorld::~PhysicsWorld()
     for (PrimGroup& g : s.groups)
         if (g.geometry != nullptr)
             rtcReleaseGeometry(g.geometry);
-    if (s.scene != nullptr)
-        rtcReleaseScene(s.scene);
+    for (RTCScene scene : s.scenes)
+        if (scene != nullptr)
+            rtcReleaseScene(scene);
     if (s.device != nullptr)
         rtcReleaseDevice(s.device);
 }
 
-bool PhysicsWorld::IsReady() const { return m_State->scene != nullptr; }
+bool PhysicsWorld::IsReady() const { return m_State->IsReady(); }
 
 PhysicsWorldStats PhysicsWorld::GetStats() const
 {
@@ -771,7 +820,18 @@ void PhysicsWorld::Register(Collider& collider)
         e.group = s.loaded ? MOVING_GROUP : STATIC_GROUP;
         e.prim = AllocatePrim(s.groups[e.group], index);
     }
-    s.watch[index] = Watch{e.object, 0};
+    Watch& w = s.watch[index];
+    w = Watch{e.object, 0, NONE};
+    if (std::size_t* first = s.watchOf.Find(e.object))
+    {
+        w.nextSame = static_cast<std::uint32_t>(*first);
+        *first = index;
+    }
+    else
+    {
+        s.watchOf.Set(e.object, index);
+    }
+    s.touched.push_back(index);
     collider.m_World = this;
     collider.m_WorldEntry = index;
     ++s.liveEntries;
@@ -790,7 +850,24 @@ void PhysicsWorld::Unregister(Collider& collider)
     else
         FreePrim(s.groups[e.group], e.prim);
     e = Entry{};
-    s.watch[index] = Watch{};
+    // Out of its object's list of watches.
+    Watch& w = s.watch[index];
+    std::size_t* first = s.watchOf.Find(w.object);
+    if (*first == index)
+    {
+        if (w.nextSame == NONE)
+            s.watchOf.Erase(w.object);
+        else
+            *first = w.nextSame;
+    }
+    else
+    {
+        std::uint32_t at = static_cast<std::uint32_t>(*first);
+        while (s.watch[at].nextSame != index)
+            at = s.watch[at].nextSame;
+        s.watch[at].nextSame = w.nextSame;
+    }
+    w = Watch{};
     s.freeEntries.push_back(index);
     --s.liveEntries;
     collider.m_World = nullptr;
@@ -803,6 +880,7 @@ void PhysicsWorld::MarkShapeChanged(Collider& collider)
         return;
     m_State->entries[collider.m_WorldEntry].shapeChanged = true;
     m_State->watch[collider.m_WorldEntry].version = 0;
+    m_State->touched.push_back(collider.m_WorldEntry);
     m_State->pending = true;
 }
 
@@ -815,20 +893,21 @@ void PhysicsWorld::MarkBodiesChanged()
 void PhysicsWorld::Sync()
 {
     PhysicsWorldState& s = *m_State;
-    const std::uint64_t epoch = m_Runtime.GetScene().GetTransformEpoch();
+    Scene& scene = m_Runtime.GetScene();
+    const std::uint64_t epoch = scene.GetTransformEpoch();
     if (!s.pending && epoch == s.syncedEpoch)
         return;
     const std::uint64_t serial = ++s.stats.syncs;
     const bool structural = s.pending;
     std::size_t updated = 0;
-    for (std::uint32_t i = 0; i < s.watch.size(); ++i)
-    {
+    // Re-reads the collider of watch i when its object's transform version changed.
+    const auto reread = [&](std::uint32_t i) {
         Watch& w = s.watch[i];
         if (w.object == nullptr)
-            continue;
+            return;
         const std::uint64_t version = w.object->GetTransformVersion();
         if (version == w.version)
-            continue;
+            return;
         w.version = version;
         Entry& e = s.entries[i];
         const bool moved = e.version != 0 && version != e.version;
@@ -841,7 +920,7 @@ void PhysicsWorld::Sync()
             if (e.shapeChanged)
                 BuildMesh(s, e, i);
             else
-                MoveMesh(s, e);
+                MoveMesh(s, e, i);
         }
         else
         {
@@ -851,7 +930,27 @@ void PhysicsWorld::Sync()
             s.groups[e.group].dirty = true;
         }
         e.shapeChanged = false;
-    }
+    };
+    // Only the watches of the objects that moved, and of the colliders that came or changed; every
+    // watch when the scene's journal cannot tell (the first sync, or after falling far behind), or
+    // when so much moved that a plain walk over the watches is cheaper than looking each one up.
+    if (s.moved.GetScene() != &scene)
+        scene.OpenCursor(s.moved);
+    const bool journal = scene.ReadMoved(
+        s.moved,
+        [&](const SceneObject& object) {
+            if (const std::size_t* first = s.watchOf.Find(&object))
+                for (std::uint32_t i = static_cast<std::uint32_t>(*first); i != NONE; i = s.watch[i].nextSame)
+                    reread(i);
+        },
+        std::max<std::size_t>(64, s.watch.size() / 4));
+    if (journal)
+        for (const std::uint32_t i : s.touched)
+            reread(i);
+    else
+        for (std::uint32_t i = 0; i < s.watch.size(); ++i)
+            reread(i);
+    s.touched.clear();
     if (s.bodiesChanged)
         for (Entry& e : s.entries)
             if (e.collider != nullptr)
@@ -873,27 +972,33 @@ void PhysicsWorld::Sync()
     if (fixed.freePrims.size() >= COMPACT_MIN_HOLES && fixed.freePrims.size() > fixed.live)
         Compact(s, fixed);
 
-    if (s.scene != nullptr)
+    if (s.IsReady())
     {
-        for (PrimGroup& g : s.groups)
+        for (int i = 0; i < GROUP_COUNT; ++i)
         {
+            PrimGroup& g = s.groups[i];
             if (g.countChanged)
                 rtcSetGeometryUserPrimitiveCount(g.geometry, static_cast<unsigned>(g.primToEntry.size()));
             if (g.dirty || g.countChanged)
             {
                 rtcCommitGeometry(g.geometry);
-                s.sceneDirty = true;
+                s.sceneDirty[i] = true;
             }
         }
-        if (s.sceneDirty)
-        {
-            rtcCommitScene(s.scene);
+        bool committed = false;
+        for (int i = 0; i < GROUP_COUNT; ++i)
+            if (s.sceneDirty[i])
+            {
+                rtcCommitScene(s.scenes[i]);
+                committed = true;
+            }
+        if (committed)
             ++s.stats.sceneCommits;
-        }
     }
     for (PrimGroup& g : s.groups)
         g.dirty = g.countChanged = false;
-    s.sceneDirty = false;
+    for (bool& dirty : s.sceneDirty)
+        dirty = false;
     s.pending = false;
     s.bodiesChanged = false;
     s.loaded = true;
@@ -914,11 +1019,22 @@ static void CastRay(PhysicsWorldState& s, RayContext& ctx, Vec3 origin, Vec3 uni
     ctx.mask = layerMask;
     ctx.triggers = triggers;
     ctx.bestEntry = NONE;
-    RTCRayHit rayhit{};
-    rayhit.ray = RTCRay{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
-                        0.0f, maxDistance, 0xFFFFFFFFu, 0, 0};
-    rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(s.scene, &ctx.base, &rayhit);
+    // The static scene first (the level: its hits shorten the ray), then the moving one with what
+    // is left of the ray. Both record into the same context, so the result is what one scene holding
+    // everything would give: the callbacks keep hits sorted and break ties by collider, and a ray's
+    // far end only shrinks to a distance where a hit is already kept.
+    float far = maxDistance;
+    for (int scene = 0; scene < GROUP_COUNT; ++scene)
+    {
+        if (!s.Holds(scene))
+            continue;
+        RTCRayHit rayhit{};
+        rayhit.ray = RTCRay{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
+                            0.0f, far, 0xFFFFFFFFu, 0, 0};
+        rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(s.scenes[scene], &ctx.base, &rayhit);
+        far = rayhit.ray.tfar;
+    }
 }
 
 int PhysicsWorld::DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hits, int capacity,
@@ -926,7 +1042,7 @@ int PhysicsWorld::DoRaycastAll(Vec3 origin, Vec3 unitDirection, float maxDistanc
 {
     Sync();
     PhysicsWorldState& s = *m_State;
-    if (s.scene == nullptr || s.liveEntries == 0)
+    if (!s.IsReady() || s.liveEntries == 0)
         return 0;
     RayContext ctx{};
     ctx.hits = hits;
@@ -940,7 +1056,7 @@ bool PhysicsWorld::DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance,
 {
     Sync();
     PhysicsWorldState& s = *m_State;
-    if (s.scene == nullptr || s.liveEntries == 0)
+    if (!s.IsReady() || s.liveEntries == 0)
         return false;
     RayContext ctx{};
     ctx.bestDistance = INF;
@@ -961,20 +1077,27 @@ int PhysicsWorld::DoOverlapSphere(Vec3 center, float radius, Collider** results,
 {
     Sync();
     PhysicsWorldState& s = *m_State;
-    if (s.scene == nullptr || s.liveEntries == 0)
+    if (!s.IsReady() || s.liveEntries == 0)
         return 0;
     if (s.overlapDistances.size() < static_cast<std::size_t>(capacity))
         s.overlapDistances.resize(static_cast<std::size_t>(capacity));
-    OverlapContext ctx{&s, center, radius, layerMask, triggers, results, s.overlapDistances.data(), capacity, 0};
+    OverlapContext ctx{&s, 0, center, radius, layerMask, triggers, results, s.overlapDistances.data(), capacity, 0};
     alignas(16) RTCPointQuery query{};
     query.x = center.x;
     query.y = center.y;
     query.z = center.z;
     query.radius = radius;
     query.time = 0.0f;
-    RTCPointQueryContext pointContext;
-    rtcInitPointQueryContext(&pointContext);
-    rtcPointQuery(s.scene, &query, &pointContext, OverlapPrimitive, &ctx);
+    // Both scenes into one sorted list; the radius a full list shrank to carries to the second.
+    for (int scene = 0; scene < GROUP_COUNT; ++scene)
+    {
+        if (!s.Holds(scene))
+            continue;
+        ctx.scene = scene;
+        RTCPointQueryContext pointContext;
+        rtcInitPointQueryContext(&pointContext);
+        rtcPointQuery(s.scenes[scene], &query, &pointContext, OverlapPrimitive, &ctx);
+    }
     return ctx.count;
 }
 

@@ -2,18 +2,23 @@
 // The default PhysicsQuery backend, one per runtime (runtime.Service<PhysicsWorld>()), on Embree.
 //
 // Colliders register themselves while active and enabled. Before each physics step
-// (Runtime::EventPhysicsStep) and before any query, the world re-reads the colliders whose objects'
-// transform version changed, or that were added or had their shape changed, and commits the Embree
-// scene only when something did change; a query therefore always sees current transforms.
+// (Runtime::EventPhysicsStep) and before any query, the world re-reads the colliders whose objects
+// moved (it learns which from the scene's journal of moved objects, Scene::ReadMoved, and checks
+// only those), or that were added or had their shape changed, and commits the Embree scenes only
+// when something did change; a query therefore always sees current transforms.
 //
-// Boxes, spheres and capsules are Embree user primitives with exact entry tests, in two groups with
-// a tree each. What the level holds at the first sync is static; a collider moves to the moving group
-// the first time its object moves, and colliders registered later start there. Only the moving
-// group's tree is rebuilt as things move; removals leave holes in the static tree instead of
-// rebuilding it; a large batch of movers that stood still for a while goes back to the static group.
-// Each mesh is its own triangle geometry, refitted when it moves. Layer and trigger filtering run in
-// the callbacks (Debian's Embree may lack ray masks). Queries allocate nothing: their state lives on
-// the stack and sphere overlaps reuse one scratch buffer.
+// Boxes, spheres and capsules are Embree user primitives with exact entry tests, in two groups. What
+// the level holds at the first sync is static; a collider moves to the moving group the first time
+// its object moves, and colliders registered later start there. The static group, with the meshes of
+// the level as loaded, sits in an Embree scene of its own built once at high quality in one level,
+// for the fastest rays; the moving group and the meshes that moved or came later sit in a two-level
+// scene where only what changed is rebuilt (the moving group's tree) or refitted (meshes). Queries
+// search the static scene, then the moving one with what is left of the ray, into one sorted result.
+// Removals leave holes in the static tree instead of rebuilding it; a large batch of movers that
+// stood still for a while goes back to the static group (a rebuild of the static scene). Each mesh is
+// its own triangle geometry. Layer and trigger filtering run in the callbacks (Debian's Embree may
+// lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
+// reuse one scratch buffer.
 // Embree runs with one thread. Everything here belongs to the main thread.
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/physics/Shapes.h"
@@ -35,7 +40,8 @@ struct PhysicsWorldStats
     std::size_t colliders = 0;
     // Boxes, spheres and capsules in the moving group (meshes are not counted).
     std::size_t movingColliders = 0;
-    // Syncs that scanned the colliders (something may have changed), and Embree scene commits.
+    // Syncs that looked for changes (something may have changed), and syncs that committed Embree
+    // scenes (one or both).
     std::uint64_t syncs = 0;
     std::uint64_t sceneCommits = 0;
     // Colliders re-read by the last sync.

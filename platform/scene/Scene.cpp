@@ -8,7 +8,106 @@ namespace vigil
 
 Scene::Scene(Runtime* runtime) : m_Runtime(runtime) {}
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene()
+{
+    Clear();
+    for (MovedCursor* cursor : m_MovedCursors)
+        cursor->m_Scene = nullptr;
+}
+
+// ---- the journal of moved objects ---------------------------------------------------------------
+
+namespace
+{
+// Once the readers have all passed this many entries (and half the journal), they are dropped.
+constexpr std::size_t MOVED_TRIM_MIN = 1024;
+// The journal holds at most this many entries, or four per object if more: a reader further
+// behind than half of that is told it fell behind, and what only it still needed is dropped.
+constexpr std::size_t MOVED_LIMIT_MIN = 4096;
+} // namespace
+
+void MovedCursor::Close()
+{
+    if (m_Scene != nullptr)
+        m_Scene->CloseCursor(*this);
+}
+
+void Scene::OpenCursor(MovedCursor& cursor)
+{
+    if (cursor.m_Scene != this)
+    {
+        cursor.Close();
+        m_MovedCursors.push_back(&cursor);
+        cursor.m_Scene = this;
+    }
+    cursor.m_Next = m_MovedNext;
+    cursor.m_Behind = true;
+    // Room for every object to move once, so that the first moves of a warm world allocate nothing.
+    m_Moved.reserve(std::max<std::size_t>(256, m_Objects.size()));
+}
+
+void Scene::CloseCursor(MovedCursor& cursor)
+{
+    std::erase(m_MovedCursors, &cursor);
+    cursor.m_Scene = nullptr;
+    TrimMoved();
+}
+
+void Scene::JournalMoved(SceneObject& object)
+{
+    const std::uint64_t serial = object.m_MovedSerial;
+    if (serial >= m_MovedBase)
+    {
+        // Listed and not yet read by any cursor: every cursor will find it where it is.
+        if (serial >= m_MovedReadMark)
+            return;
+        m_Moved[static_cast<std::size_t>(serial - m_MovedBase)] = nullptr;
+    }
+    const std::size_t limit = std::max(MOVED_LIMIT_MIN, 4 * m_Objects.size());
+    if (m_Moved.size() >= limit && !m_MovedReading)
+    {
+        for (MovedCursor* cursor : m_MovedCursors)
+            if (!cursor->m_Behind && m_MovedNext - cursor->m_Next > limit / 2)
+            {
+                cursor->m_Behind = true;
+                cursor->m_Next = m_MovedNext;
+            }
+        TrimMoved();
+    }
+    object.m_MovedSerial = m_MovedNext++;
+    m_Moved.push_back(&object);
+}
+
+void Scene::ForgetMoved(SceneObject& object)
+{
+    const std::uint64_t serial = object.m_MovedSerial;
+    if (serial >= m_MovedBase && serial < m_MovedNext)
+        m_Moved[static_cast<std::size_t>(serial - m_MovedBase)] = nullptr;
+    object.m_MovedSerial = 0;
+}
+
+void Scene::TrimMoved()
+{
+    if (m_MovedReading)
+        return;
+    // A cursor that is behind needs no entries: its reader looks at everything anyway.
+    std::uint64_t low = m_MovedNext;
+    for (const MovedCursor* cursor : m_MovedCursors)
+        if (!cursor->m_Behind)
+            low = std::min(low, cursor->m_Next);
+    if (low == m_MovedNext)
+    {
+        m_Moved.clear(); // keeps its capacity
+        m_MovedBase = m_MovedNext;
+        return;
+    }
+    const std::size_t drop = static_cast<std::size_t>(low - m_MovedBase);
+    if (drop >= MOVED_TRIM_MIN && 2 * drop >= m_Moved.size())
+    {
+        m_Moved.erase(m_Moved.begin(), m_Moved.begin() + static_cast<std::ptrdiff_t>(drop));
+        m_MovedBase = low;
+    }
+}
 
 void Scene::Clear()
 {

@@ -14,6 +14,29 @@ namespace vigil
 {
 
 class Runtime;
+class Scene;
+
+// A reader's place in its scene's journal of moved objects (Scene::ReadMoved). Each reader keeps
+// its own; the scene knows its open cursors, so it can drop what all of them have read. A cursor and
+// its scene may go in either order.
+class MovedCursor
+{
+public:
+    MovedCursor() = default;
+    MovedCursor(const MovedCursor&) = delete;
+    MovedCursor& operator=(const MovedCursor&) = delete;
+    ~MovedCursor() { Close(); }
+
+    // The scene this cursor reads, or null.
+    Scene* GetScene() const { return m_Scene; }
+    void Close();
+
+private:
+    friend class Scene;
+    Scene* m_Scene = nullptr;
+    std::uint64_t m_Next = 0; // serial of the first entry not yet read
+    bool m_Behind = true;     // never read, or fell too far behind: the next read reports it
+};
 
 class Scene
 {
@@ -64,6 +87,18 @@ public:
     std::uint64_t GetStructureVersion() const { return m_StructureVersion; }
     void BumpStructureVersion() { ++m_StructureVersion; }
 
+    // Opens `cursor` on this scene (closing it wherever it was open); its first read reports it behind.
+    void OpenCursor(MovedCursor& cursor);
+    // Calls visit(SceneObject&) for every live object whose world transform changed since the
+    // cursor's last read, once each however often it moved (ordered by when they moved, each at one
+    // of its moves); a change to an object counts for each of its descendants. Returns false, visiting nothing, when
+    // the cursor is behind (it has never read, or it fell so far behind that the scene dropped what
+    // it had not read), or when more than `most` entries wait (a reader that would rather look at
+    // everything than at that many): the reader must then look at everything it holds. Either way
+    // the cursor is up to date afterwards. Allocates nothing. The cursor must be open on this scene.
+    template <typename F>
+    bool ReadMoved(MovedCursor& cursor, F&& visit, std::size_t most = SIZE_MAX);
+
     const LifeTable& GetLifeTable() const { return m_Life; }
 
 private:
@@ -78,6 +113,17 @@ private:
     void DestroyComponentNow(Component& component);
     void CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& out);
     std::unique_ptr<SceneObject> TakeObject(SceneObject& object);
+    // The journal of moved objects: `object` changed its world transform.
+    void NoteMoved(SceneObject& object)
+    {
+        if (!m_MovedCursors.empty())
+            JournalMoved(object);
+    }
+    void JournalMoved(SceneObject& object);
+    void ForgetMoved(SceneObject& object);
+    void CloseCursor(MovedCursor& cursor);
+    void TrimMoved();
+    friend class MovedCursor;
 
     Runtime* m_Runtime;
     LifeTable m_Life;
@@ -97,7 +143,38 @@ private:
     std::vector<SceneObject*> m_DestroyOrder;
     std::uint64_t m_TransformEpoch = 1;
     std::uint64_t m_StructureVersion = 1;
+
+    // Entry k holds the object with serial m_MovedBase + k, or null once that object moved again
+    // (its newer entry is later) or was destroyed. Each object has at most one live entry.
+    std::vector<SceneObject*> m_Moved;
+    std::uint64_t m_MovedBase = 1;     // serial of m_Moved[0]
+    std::uint64_t m_MovedNext = 1;     // serial of the next entry
+    std::uint64_t m_MovedReadMark = 1; // entries from here on have been read by no cursor yet
+    std::vector<MovedCursor*> m_MovedCursors;
+    bool m_MovedReading = false; // a read is walking the journal: it must not be trimmed meanwhile
 };
+
+template <typename F>
+bool Scene::ReadMoved(MovedCursor& cursor, F&& visit, std::size_t most)
+{
+    const std::uint64_t end = m_MovedNext;
+    const bool behind = cursor.m_Behind || end - cursor.m_Next > most;
+    const std::uint64_t begin = cursor.m_Next;
+    cursor.m_Next = end;
+    cursor.m_Behind = false;
+    // Set before visiting: an object that moves again while visited gets a new entry.
+    m_MovedReadMark = end;
+    if (!behind)
+    {
+        m_MovedReading = true;
+        for (std::uint64_t serial = begin; serial < end; ++serial)
+            if (SceneObject* object = m_Moved[static_cast<std::size_t>(serial - m_MovedBase)])
+                visit(*object);
+        m_MovedReading = false;
+    }
+    TrimMoved();
+    return !behind;
+}
 
 template <typename T>
 T* Scene::FindComponent(bool includeInactive) const

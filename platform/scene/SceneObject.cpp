@@ -24,7 +24,7 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 {
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() { m_Scene->ForgetMoved(*this); }
 
 const LifeTable* SceneObject::GetLifeTable() const { return &m_Scene->GetLifeTable(); }
 
@@ -204,6 +204,7 @@ void SceneObject::MarkTransformDirty()
     ++m_Scene->m_TransformEpoch;
     m_WorldDirty = true;
     ++m_TransformVersion;
+    m_Scene->NoteMoved(*this);
     for (SceneObject* child : m_Children)
         child->MarkTransformDirty();
 }

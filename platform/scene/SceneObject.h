@@ -175,6 +175,7 @@ private:
     mutable Quat m_WorldRotation{};
     mutable Vec3 m_WorldScale = Vec3::One();
     std::uint64_t m_TransformVersion = 1;
+    std::uint64_t m_MovedSerial = 0; // of its entry in the scene's journal of moved objects; 0 for none
 
     std::vector<std::unique_ptr<Component>> m_Components;
     std::vector<Copier> m_Copiers; // parallel to m_Components; null when a kind cannot be copied

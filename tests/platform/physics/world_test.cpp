@@ -69,6 +69,103 @@ TEST_F(WorldTest, PhysicsStepSyncsOnlyWhatMovedAndCommitsOnlyOnChange)
     EXPECT_EQ(World().GetStats().movingColliders, 1u);
 }
 
+TEST_F(WorldTest, AMovedChildOfAMovedParentIsFoundWhereItIsNow)
+{
+    BoxAt("wall", {0, 0, 40}, {100, 10, 1});
+    SceneObject& cart = Object("cart", {0, 0, 10});
+    SceneObject& cargo = Object("cargo", {0, 0, 0}, 0, &cart);
+    Box(cargo);
+    runtime.Advance(0.02); // loaded: both in the static scene
+    cart.SetPosition({20, 0, 10});
+    cargo.SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(HitNames({20, 0, 0}, {0, 0, 1}), (Names{"cargo", "wall"}));
+    EXPECT_EQ(HitNames({0, 0, 0}, {0, 0, 1}), (Names{"wall"}));
+    cart.SetPosition({-20, 0, 10}); // the parent alone now
+    runtime.Advance(0.02);
+    EXPECT_EQ(FirstHit({-20, 0, 0}, {0, 0, 1}), "cargo");
+    EXPECT_EQ(HitNames({20, 0, 0}, {0, 0, 1}), (Names{"wall"}));
+    Collider* found[4];
+    ASSERT_EQ(World().OverlapSphere({-20, 0, 15}, 0.1f, found, 4), 1);
+    EXPECT_EQ(&found[0]->GetObject(), &cargo);
+}
+
+TEST_F(WorldTest, MovedAndMovedBackBeforeASyncStaysWhereItWas)
+{
+    SceneObject& crate = BoxAt("crate", {0, 0, 5});
+    World().Sync();
+    crate.SetPosition({30, 0, 5});
+    crate.SetPosition({0, 0, 5});
+    runtime.Advance(0.02);
+    EXPECT_EQ(HitNames({0, 0, 0}, {0, 0, 1}), (Names{"crate"}));
+    EXPECT_EQ(FirstHit({30, 0, 0}, {0, 0, 1}), "");
+}
+
+TEST_F(WorldTest, ObjectsDestroyedAfterMovingAreGoneAtTheNextSync)
+{
+    SceneObject& doomed = BoxAt("doomed", {0, 0, 5});
+    SceneObject& parent = Object("parent", {10, 0, 0});
+    Box(Object("child", {0, 0, 5}, 0, &parent));
+    SceneObject& survivor = BoxAt("survivor", {20, 0, 5});
+    World().Sync();
+    doomed.SetPosition({0, 0, 6});
+    parent.SetPosition({10, 0, 1});
+    survivor.SetPosition({20, 0, 7});
+    GetScene().Destroy(doomed);
+    GetScene().Destroy(parent);
+    GetScene().FlushDestroyed();
+    runtime.Advance(0.02);
+    EXPECT_EQ(FirstHit({0, 0, 0}, {0, 0, 1}), "");
+    EXPECT_EQ(FirstHit({10, 0, 0}, {0, 0, 1}), "");
+    RaycastHit hit;
+    ASSERT_TRUE(World().Raycast({20, 0, 0}, {0, 0, 1}, 100.0f, &hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+    EXPECT_EQ(World().GetStats().colliders, 1u);
+}
+
+TEST_F(WorldTest, AWorldFarBehindTheScenesJournalRereadsEverything)
+{
+    SceneObject& walker = BoxAt("walker", {0, 0, 5});
+    BoxAt("still", {-10, 0, 5});
+    World().Sync();
+    // Another reader reads after every move, so each move is an entry the world holds back.
+    MovedCursor busy;
+    GetScene().OpenCursor(busy);
+    for (int i = 1; i <= 20000; ++i)
+    {
+        walker.SetPosition({0.001f * static_cast<float>(i), 0, 5});
+        GetScene().ReadMoved(busy, [](SceneObject&) {});
+    }
+    walker.SetPosition({50, 0, 5});
+    EXPECT_EQ(FirstHit({50, 0, 0}, {0, 0, 1}), "walker");
+    EXPECT_EQ(FirstHit({-10, 0, 0}, {0, 0, 1}), "still");
+    EXPECT_EQ(World().GetStats().lastSyncUpdated, 1u);
+}
+
+TEST_F(WorldTest, TiesAcrossTheStaticAndMovingScenesGoToTheLowerInstanceId)
+{
+    // a1 stays static with the lower id; b1 moves onto b2, which stays static, with the lower id.
+    SceneObject& a1 = BoxAt("a1", {0, 0, 5});
+    SceneObject& a2 = BoxAt("a2", {0, 50, 5});
+    SceneObject& b1 = BoxAt("b1", {10, 50, 5});
+    BoxAt("b2", {10, 0, 5});
+    World().Sync();
+    a2.SetPosition({0, 0, 5});
+    b1.SetPosition({10, 0, 5});
+    EXPECT_EQ(HitNames({0, 0, 0}, {0, 0, 1}), (Names{"a1", "a2"}));
+    EXPECT_EQ(HitNames({10, 0, 0}, {0, 0, 1}), (Names{"b1", "b2"}));
+    EXPECT_EQ(FirstHit({0, 0, 0}, {0, 0, 1}), "a1");
+    EXPECT_EQ(FirstHit({10, 0, 0}, {0, 0, 1}), "b1");
+    RaycastHit one[1];
+    ASSERT_EQ(World().RaycastAll({10, 0, 0}, {0, 0, 1}, 100.0f, one, 1), 1);
+    EXPECT_EQ(one[0].object, &b1);
+    Collider* found[1];
+    ASSERT_EQ(World().OverlapSphere({0, 0, 5}, 0.1f, found, 1), 1);
+    EXPECT_EQ(&found[0]->GetObject(), &a1);
+    ASSERT_EQ(World().OverlapSphere({10, 0, 5}, 0.1f, found, 1), 1);
+    EXPECT_EQ(&found[0]->GetObject(), &b1);
+    EXPECT_EQ(World().GetStats().movingColliders, 2u);
+}
+
 TEST_F(WorldTest, RemovalsFromTheLoadedLevelCostNoRebuildUntilCompacted)
 {
     std::vector<SceneObject*> row;

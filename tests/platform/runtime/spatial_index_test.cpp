@@ -100,6 +100,122 @@ TEST_F(SpatialIndexTest, RemoveAndReinsert)
     EXPECT_EQ(results, (std::vector<Marker*>{&b, &a})); // re-inserted entries count as new
 }
 
+TEST_F(SpatialIndexTest, AMovedChildOfAMovedParentIsFoundWhereItIsNow)
+{
+    SceneObject& cart = scene.CreateObject("cart");
+    SceneObject& rider = scene.CreateObject("rider", &cart);
+    Marker& m = rider.AddComponent<Marker>();
+    index.Insert(&m);
+    Marker& still = Add("still", {0, 0, 0});
+    index.Find({0, 0, 0}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&m, &still}));
+    cart.SetPosition({40, 0, 0});
+    rider.SetLocalPosition({0, 0, 20});
+    index.Find({40, 0, 20}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&m}));
+    cart.SetPosition({-40, 0, 0}); // the parent alone
+    index.Find({-40, 0, 20}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&m}));
+    index.Find({0, 0, 0}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&still}));
+}
+
+TEST_F(SpatialIndexTest, MovedAwayAndBackBetweenSearchesIsFoundOnce)
+{
+    Marker& a = Add("a", {1, 0, 1});
+    Marker& b = Add("b", {2, 0, 2});
+    index.Find({0, 0, 0}, 5.0f, results);
+    a.GetObject().SetPosition({100, 0, 100});
+    a.GetObject().SetPosition({1, 0, 1});
+    index.Find({0, 0, 0}, 5.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&a, &b}));
+}
+
+TEST_F(SpatialIndexTest, EntriesRemovedWhileTheirObjectMovedAreGoneAndTheRestFollow)
+{
+    SceneObject& o = scene.CreateObject("o");
+    Marker& first = o.AddComponent<Marker>();
+    Marker& second = o.AddComponent<Marker>();
+    Marker& third = o.AddComponent<Marker>();
+    index.Insert(&first);
+    Marker& other = Add("other", {0, 0, 0});
+    index.Insert(&second);
+    index.Insert(&third);
+    index.Find({0, 0, 0}, 1.0f, results);
+    o.SetPosition({30, 0, 30});
+    other.GetObject().SetPosition({30, 0, 31});
+    EXPECT_TRUE(index.Remove(&first)); // the last entry takes its place
+    EXPECT_TRUE(index.Remove(&third));
+    index.Find({30, 0, 30}, 2.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&other, &second}));
+    o.SetPosition({-30, 0, 0});
+    index.Find({-30, 0, 0}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&second}));
+    index.Find({0, 0, 0}, 1.0f, results);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(SpatialIndexTest, FarBehindTheScenesJournalItRereadsEverything)
+{
+    Marker& walker = Add("walker", {0, 0, 0});
+    index.Find({0, 0, 0}, 1.0f, results);
+    MovedCursor busy;
+    scene.OpenCursor(busy);
+    for (int i = 1; i <= 20000; ++i)
+    {
+        walker.GetObject().SetPosition({0.01f * static_cast<float>(i), 0, 0});
+        scene.ReadMoved(busy, [](SceneObject&) {});
+    }
+    index.Find({200, 0, 0}, 1.0f, results);
+    EXPECT_EQ(results, (std::vector<Marker*>{&walker}));
+    index.Find({0, 0, 0}, 1.0f, results);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(SpatialIndexTest, AgreesWithABruteForceScanWhileEntriesMoveComeAndGo)
+{
+    Random random(11);
+    std::vector<SceneObject*> carts;
+    for (int i = 0; i < 20; ++i)
+        carts.push_back(&scene.CreateObject("cart"));
+    std::vector<Marker*> all;
+    for (int i = 0; i < 400; ++i)
+    {
+        SceneObject& o = scene.CreateObject("m", random.Range(0, 4) == 0 ? carts[static_cast<std::size_t>(random.Range(0, 20))] : nullptr);
+        o.SetLocalPosition({random.Range(-60.0f, 60.0f), 0, random.Range(-60.0f, 60.0f)});
+        all.push_back(&o.AddComponent<Marker>());
+    }
+    std::vector<Marker*> inserted; // in insertion order
+    for (int round = 0; round < 300; ++round)
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            Marker* m = all[static_cast<std::size_t>(random.Range(0, 400))];
+            if (index.Contains(m))
+            {
+                index.Remove(m);
+                inserted.erase(std::find(inserted.begin(), inserted.end(), m));
+            }
+            else
+            {
+                index.Insert(m);
+                inserted.push_back(m);
+            }
+        }
+        for (int k = 0; k < 10; ++k)
+            all[static_cast<std::size_t>(random.Range(0, 400))]->GetObject().Translate({random.Range(-9.0f, 9.0f), 0, random.Range(-9.0f, 9.0f)});
+        carts[static_cast<std::size_t>(random.Range(0, 20))]->Translate({random.Range(-9.0f, 9.0f), 0, random.Range(-9.0f, 9.0f)});
+        const Vec3 p{random.Range(-70.0f, 70.0f), 0, random.Range(-70.0f, 70.0f)};
+        const float r = random.Range(0.0f, 25.0f);
+        index.Find(p, r, results);
+        std::vector<Marker*> expected;
+        for (Marker* m : inserted)
+            if (Vec3::SqrDistance(m->GetObject().GetPosition(), p) <= r * r)
+                expected.push_back(m);
+        ASSERT_EQ(results, expected) << "round " << round;
+    }
+}
+
 TEST_F(SpatialIndexTest, AgreesWithABruteForceScan)
 {
     Random random(3);
