@@ -292,7 +292,8 @@ bool SensorSee::PrepareRun(float step)
                                        &m_PrimaryHeight, &m_PeripheralRadius, &m_PeripheralAngle, &m_PeripheralHeight})
         if (source->Fixed() == nullptr)
             return false;
-    if (m_Optics.Get(perception->Args()) != &perception->GetObject())
+    // Asked of its kind, not read: a reading of some kinds would draw from the generator out of turn.
+    if (m_Optics.GetKind() != nullptr && dynamic_cast<const GetSceneObjectSelf*>(m_Optics.GetKind()) == nullptr)
         return false;
     m_SplitStep = step;
     m_SplitSpeed = static_cast<float>(*m_DetectionSpeed.Fixed());
