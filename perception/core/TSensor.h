@@ -97,7 +97,7 @@ protected:
     void TickTiming();
     virtual void OnRun(float step) = 0;
     // A sensor that splits its runs reads what its run needs here and answers true; false runs it
-    // whole. Then SenseRun (reads only) and ApplyRun.
+    // whole. Then Sense (reads only) and ApplyRun.
     virtual bool PrepareRun(float step)
     {
         (void)step;
