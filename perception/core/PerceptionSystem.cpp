@@ -87,7 +87,8 @@ void PerceptionSystem::Step()
                 m_Split.push_back(sensor);
         }
 
-    // Sense: reads only. The physics backend says whether its queries may run at once.
+    // Sense: reads only. The physics backend says whether its queries may run at once (asking makes
+    // it, before any other thread looks for it).
     if (!m_Split.empty())
     {
         WorkerPool& pool = m_Runtime.Service<WorkerPool>();

@@ -9,6 +9,7 @@
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vigil
 {
@@ -66,13 +67,13 @@ bool SensorFeel::PrepareRun(float step)
     m_SplitRadius = static_cast<float>(*radius);
     m_SplitOrigin = perception->GetObject().GetPosition();
     m_SplitTargets.clear();
-    // Positions are read now, so that the sense pass finds every transform up to date.
-    perception->ForEachTracker([&](const TrackerRef& tracker) {
+    // Positions are read now, so that the sense pass finds every transform up to date. Nothing
+    // tracks or untracks here: the list is read as it stands.
+    std::as_const(*perception).ForEachTracker([&](const Tracker& tracker) {
         const SceneObject* target = tracker.GetTarget();
-        m_SplitTargets.push_back({tracker, target != nullptr ? target->GetPosition() : Vec3(), false});
-        return true;
+        m_SplitTargets.push_back({TrackerRef(*perception->GetCortex().Pool(), tracker),
+                                  target != nullptr ? target->GetPosition() : Vec3(), false});
     });
-    Physics::Of(perception->GetRuntime()); // the backend exists before other threads ask for it
     m_SplitStamp = SenseStamp::Of(*perception);
     return true;
 }

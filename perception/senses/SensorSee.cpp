@@ -15,6 +15,7 @@
 #include "platform/scripting/BuiltinSources.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace vigil
@@ -293,19 +294,19 @@ bool SensorSee::PrepareRun(float step)
         if (source->Fixed() == nullptr)
             return false;
     // Asked of its kind, not read: a reading of some kinds would draw from the generator out of turn.
-    if (m_Optics.GetKind() != nullptr && dynamic_cast<const GetSceneObjectSelf*>(m_Optics.GetKind()) == nullptr)
+    if (const auto* eye = m_Optics.GetKind(); eye != nullptr && dynamic_cast<const GetSceneObjectSelf*>(eye) == nullptr)
         return false;
     m_SplitStep = step;
     m_SplitSpeed = static_cast<float>(*m_DetectionSpeed.Fixed());
     m_SplitOptometry = Measure();
     m_SplitTargets.clear();
-    // Positions are read now, so that the sense pass finds every transform up to date.
-    perception->ForEachTracker([&](const TrackerRef& tracker) {
+    // Positions are read now, so that the sense pass finds every transform up to date. Nothing
+    // tracks or untracks here: the list is read as it stands.
+    std::as_const(*perception).ForEachTracker([&](const Tracker& tracker) {
         const SceneObject* target = tracker.GetTarget();
-        m_SplitTargets.push_back({tracker, target != nullptr ? target->GetPosition() : Vec3(), 0.0f, false});
-        return true;
+        m_SplitTargets.push_back({TrackerRef(*perception->GetCortex().Pool(), tracker),
+                                  target != nullptr ? target->GetPosition() : Vec3(), 0.0f, false});
     });
-    Physics::Of(perception->GetRuntime()); // the backend exists before other threads ask for it
     m_SplitStamp = SenseStamp::Of(*perception);
     return true;
 }
