@@ -5,6 +5,10 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace vigil
 {
 
@@ -20,6 +24,27 @@ struct Optometry
     float peripheralAngleHalf = 0.0f;  // half width of the band beyond it
     float primaryHeightHalf = 0.0f;    // half the vertical extent, centred on the eye
     float peripheralHeightHalf = 0.0f; // half the band beyond it
+    // The cone test without an arc cosine: a target whose cosine to the forward axis clears these by
+    // CONE_COSINE_MARGIN is inside the primary cone, or outside both, for certain; only those near a
+    // boundary, or in the band, need the angle itself. Unset for half angles that are not finite.
+    bool coneByCosine = false;
+    float cosPrimaryHalf = 0.0f; // cosine of the primary half opening (clamped to [0, 180] degrees)
+    float cosOuterHalf = 0.0f;   // cosine of the primary and band half openings together
+    static constexpr float CONE_COSINE_MARGIN = 1e-4f;
+
+    // Sets the cosines from the half openings.
+    void PrepareCone()
+    {
+        // A band of negative width puts the outer boundary inside the primary one: angles only, then.
+        coneByCosine = std::isfinite(primaryAngleHalf) && std::isfinite(peripheralAngleHalf) && peripheralAngleHalf >= 0.0f;
+        if (!coneByCosine)
+            return;
+        const auto cosine = [](float degrees) {
+            return static_cast<float>(std::cos(std::clamp(static_cast<double>(degrees), 0.0, 180.0) * (std::numbers::pi / 180.0)));
+        };
+        cosPrimaryHalf = cosine(primaryAngleHalf);
+        cosOuterHalf = cosine(primaryAngleHalf + peripheralAngleHalf);
+    }
 };
 
 } // namespace vigil

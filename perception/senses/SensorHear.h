@@ -86,6 +86,8 @@ public:
 protected:
     void OnUpdate() override;
     void OnPhysicsStep() override {}
+    // Hearing works when noises arrive and fades in the frame tick: the physics step has no run.
+    Plan PlanStep() override { return Plan::Idle; }
 
 private:
     const ScriptArgs& Args() const;

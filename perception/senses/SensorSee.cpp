@@ -82,6 +82,7 @@ Optometry SensorSee::Measure() const
     o.peripheralAngleHalf = Read(m_PeripheralAngle, args) * 0.5f;
     o.primaryHeightHalf = Read(m_PrimaryHeight, args) * 0.5f;
     o.peripheralHeightHalf = Read(m_PeripheralHeight, args) * 0.5f;
+    o.PrepareCone();
     return o;
 }
 
@@ -136,6 +137,22 @@ float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& 
     return Clamp(sum, 0.0f, 1.0f);
 }
 
+float SensorSee::ConeScore(Vec3 local, const Optometry& o)
+{
+    // The cosine settles most targets; the margin covers the rounding of the arc cosine, so a target
+    // near a boundary, or in the band, gets the very angle (and score) the angle test gives.
+    const float length = std::sqrt(local.SqrMagnitude());
+    if (o.coneByCosine && length >= 1e-15f)
+    {
+        const float cosine = local.z / length;
+        if (cosine < o.cosOuterHalf - Optometry::CONE_COSINE_MARGIN)
+            return -1.0f;
+        if (cosine > o.cosPrimaryHalf + Optometry::CONE_COSINE_MARGIN)
+            return 1.0f;
+    }
+    return CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
+}
+
 float SensorSee::ScoreUnlit(SceneObject& target, Vec3 position, const Optometry& o, bool concurrent, bool& deferred) const
 {
     const Perception* perception = GetPerception();
@@ -144,7 +161,7 @@ float SensorSee::ScoreUnlit(SceneObject& target, Vec3 position, const Optometry&
     const Vec3 toTarget = position - o.opticsPosition;
     const Vec3 local = o.opticsRotation.InverseRotate(toTarget); // x right, y up, z forward
 
-    // The cheap bands first: most targets are out of reach, and the angle needs an arc cosine.
+    // The cheap bands first: most targets are out of reach.
     const float distance = std::sqrt(local.x * local.x + local.z * local.z); // horizontal only
     const float sd = CalculateScore(distance, o.primaryRadius, o.peripheralRadius);
     if (sd <= 0.0f)
@@ -152,7 +169,7 @@ float SensorSee::ScoreUnlit(SceneObject& target, Vec3 position, const Optometry&
     const float sh = CalculateScore(std::fabs(local.y), o.primaryHeightHalf, o.peripheralHeightHalf);
     if (sh <= 0.0f)
         return 0.0f;
-    const float sa = CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf, o.peripheralAngleHalf);
+    const float sa = ConeScore(local, o);
     float score = MinScore(sd, sa, sh);
     // Outside the volumes nothing is seen, whatever the camouflage (a negative damping must not
     // reveal a target behind the eye).

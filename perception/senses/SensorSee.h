@@ -105,6 +105,9 @@ public:
     // -1 outside both (and 0 beyond the limit when there is no band).
     static float CalculateScore(float value, float limit, float peripheral);
     static float MinScore(float a, float b, float c);
+    // The cone's score of a target at `local` (in the eye's frame): CalculateScore of its angle to
+    // the forward axis.
+    static float ConeScore(Vec3 local, const Optometry& o);
 
     // Once per run for each tracked target seen with a positive score.
     Event<SceneObject*> EventSee;

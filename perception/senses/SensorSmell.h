@@ -91,6 +91,8 @@ public:
 protected:
     void OnUpdate() override { TickTiming(); }
     void OnPhysicsStep() override {}
+    // Smelling runs in the frame tick: the physics step has no run.
+    Plan PlanStep() override { return Plan::Idle; }
     void OnRun(float step) override;
 
 private:

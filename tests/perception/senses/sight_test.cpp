@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace vigil
 {
@@ -56,6 +57,38 @@ TEST_F(Sight, BandScoresFallAcrossThePeripheralBand)
     }
     EXPECT_FLOAT_EQ(SensorSee::MinScore(0.5f, -1, 1), -1);
     EXPECT_FLOAT_EQ(SensorSee::MinScore(1, 0.25f, 0.5f), 0.25f);
+}
+
+TEST(SightCone, TheCosineTestScoresExactlyAsTheAngle)
+{
+    // Directions on and around each boundary, and all around the eye, against openings that include
+    // a point, a full turn, more than a turn, a band of no width and a band of negative width.
+    const float openings[][2] = {{120, 120}, {0, 30}, {90, 0}, {360, 10}, {400, 0}, {60, -20}, {10, 400}, {179.9f, 0.2f}};
+    for (const auto& opening : openings)
+    {
+        Optometry o;
+        o.primaryAngleHalf = opening[0] * 0.5f;
+        o.peripheralAngleHalf = opening[1] * 0.5f;
+        o.PrepareCone();
+        SCOPED_TRACE(::testing::Message() << "opening " << opening[0] << " + " << opening[1]);
+        std::vector<float> angles;
+        for (float degrees = 0.0f; degrees <= 180.0f; degrees += 0.37f)
+            angles.push_back(degrees);
+        for (const float edge : {o.primaryAngleHalf, o.primaryAngleHalf + o.peripheralAngleHalf})
+            for (int ulps = -64; ulps <= 64; ++ulps)
+                angles.push_back(edge + static_cast<float>(ulps) * 1e-5f);
+        int mismatches = 0;
+        for (const float degrees : angles)
+            for (const float tilt : {0.0f, 0.7f, 2.1f})
+            {
+                const float radians = degrees * DEG_TO_RAD;
+                const Vec3 local = Vec3(std::sin(radians) * std::cos(tilt), std::sin(radians) * std::sin(tilt), std::cos(radians)) * 3.0f;
+                const float expected = SensorSee::CalculateScore(Vec3::Angle(local, Vec3::Forward()), o.primaryAngleHalf,
+                                                                 o.peripheralAngleHalf);
+                mismatches += SensorSee::ConeScore(local, o) != expected ? 1 : 0;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST_F(Sight, ScoresAtTheEdgesOfTheVolumes)
