@@ -29,9 +29,17 @@ ClockMode Perception::Clock() const
     return m_Actor != nullptr ? m_Actor->m_Time : ClockMode::GameTime;
 }
 
-float Perception::Time() const { return static_cast<float>(GetRuntime().GetTime().Now(Clock())); }
+const vigil::Time& Perception::Clocks() const
+{
+    // Read by every sense several times a step: found once, as a component stays in its runtime.
+    if (m_Clocks == nullptr)
+        m_Clocks = &GetRuntime().GetTime();
+    return *m_Clocks;
+}
 
-float Perception::DeltaTime() const { return static_cast<float>(GetRuntime().GetTime().Delta(Clock())); }
+float Perception::Time() const { return static_cast<float>(Clocks().Now(Clock())); }
+
+float Perception::DeltaTime() const { return static_cast<float>(Clocks().Delta(Clock())); }
 
 bool Perception::SetAwareness(SceneObject* target, float awareness)
 {

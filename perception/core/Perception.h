@@ -30,6 +30,7 @@ namespace vigil
 
 class Actor;
 class Evidence;
+class Time;
 
 inline constexpr int PERCEPTION_EXECUTION_ORDER = 50;
 
@@ -168,12 +169,14 @@ private:
     void OnTrackerLevel(Tracker& tracker, float old, float level);
     void OnNoticedEvidence(SceneObject* evidence);
     ClockMode Clock() const;
+    const vigil::Time& Clocks() const;
 
     Cortex m_Cortex;
     ScriptArgs m_Args;
     Ref<SceneObject> m_LastNoticedEvidence;
     mutable const Actor* m_Actor = nullptr;
     mutable std::uint64_t m_ActorVersion = 0; // the object's component version m_Actor was found at
+    mutable const vigil::Time* m_Clocks = nullptr; // the runtime's, found at the first reading
     bool m_Announcing = false; // enabled, past the reset of the levels
     std::deque<std::vector<TrackerRef>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
     std::size_t m_WalkDepth = 0;
