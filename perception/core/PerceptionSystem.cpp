@@ -14,6 +14,8 @@ namespace
 {
 // Split runs handed to a worker at a time: a run is a handful of rays.
 constexpr std::size_t SENSE_GRAIN = 32;
+// Batch entries handed to a worker at a time: an entry is a few lights' rays.
+constexpr std::size_t BATCH_GRAIN = 16;
 } // namespace
 
 SenseStamp SenseStamp::Of(const Perception& perception)
@@ -42,6 +44,12 @@ void PerceptionSystem::Remove(Perception& perception)
         for (Job& job : m_Jobs)
             if (job.perception == &perception)
                 job.perception = nullptr;
+}
+
+void PerceptionSystem::Join(SenseBatch& batch)
+{
+    if (std::find(m_Batches.begin(), m_Batches.end(), &batch) == m_Batches.end())
+        m_Batches.push_back(&batch);
 }
 
 void PerceptionSystem::Step()
@@ -98,7 +106,16 @@ void PerceptionSystem::Step()
                 m_Split[i]->Sense();
         };
         if (concurrent)
+        {
             pool.ParallelFor(m_Split.size(), SENSE_GRAIN, sense);
+            // What the runs share is measured once for all of them, on the worker threads too. On
+            // one thread the apply pass measures it as it goes, with the same answers.
+            for (TSensor* sensor : m_Split)
+                sensor->Gather();
+            for (SenseBatch* batch : m_Batches)
+                pool.ParallelFor(batch->Size(), BATCH_GRAIN,
+                                 [batch](std::size_t begin, std::size_t end) { batch->Measure(begin, end); });
+        }
         else
             sense(0, m_Split.size());
     }
@@ -115,6 +132,9 @@ void PerceptionSystem::Step()
         else
             job.sensor->PhysicsStep();
     }
+    for (SenseBatch* batch : m_Batches)
+        batch->Close();
+    m_Batches.clear();
     m_Stepping = false;
 }
 

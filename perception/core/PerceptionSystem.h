@@ -32,6 +32,20 @@ struct SenseStamp
     friend bool operator==(const SenseStamp&, const SenseStamp&) = default;
 };
 
+// Work that several split runs ask for, measured once between the sense and the apply pass (the
+// light at each target sight found in view): Measure runs on the worker threads over the batch's
+// entries and may only read; Close comes after the apply pass, when the answers are no longer good.
+class SenseBatch
+{
+public:
+    virtual std::size_t Size() const = 0;
+    virtual void Measure(std::size_t begin, std::size_t end) = 0;
+    virtual void Close() = 0;
+
+protected:
+    ~SenseBatch() = default;
+};
+
 class PerceptionSystem
 {
 public:
@@ -46,6 +60,8 @@ public:
     void Step();
 
     std::size_t Count() const { return m_Perceptions.size(); }
+    // From a sense's Gather: the batch is measured before this step's apply pass and closed after it.
+    void Join(SenseBatch& batch);
 
 private:
     struct Job
@@ -60,6 +76,7 @@ private:
     std::vector<std::pair<Perception*, double>> m_Joining; // enabled during the step at that time
     std::vector<Job> m_Jobs;
     std::vector<TSensor*> m_Split; // the split runs of the step, for the sense pass
+    std::vector<SenseBatch*> m_Batches; // joined during this step's gathering
     double m_SteppedAt = -1.0;     // the fixed time of the last step run
     bool m_Sorted = true;
     bool m_Stepping = false;

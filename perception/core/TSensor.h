@@ -58,6 +58,9 @@ public:
     };
     virtual Plan PlanStep() { return Plan::Whole; }
     virtual void Sense() {}
+    // After every split run has sensed on worker threads, in order: a run may hand shared work to
+    // a SenseBatch (PerceptionSystem::Join), which the worker threads do before the apply pass.
+    virtual void Gather() {}
     virtual void ApplyStep() {}
 
 protected:

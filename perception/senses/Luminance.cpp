@@ -77,8 +77,8 @@ void Luminance::StopListening()
     m_LightChange = 0;
 }
 
-float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target,
-                         bool excludeTarget)
+float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distance, const SceneObject& target,
+                         bool excludeTarget, bool concurrent, bool& deferred) const
 {
     // A buffer per call: an obstruction's damping setting may itself measure light.
     HitBuffer<HITS> hits;
@@ -92,17 +92,33 @@ float Luminance::Occlude(float result, Vec3 origin, Vec3 direction, float distan
         auto* obstruction = hitObject.GetComponent<Obstruction>();
         if (obstruction == nullptr)
             return 0.0f;
-        result -= obstruction->GetSightDamp(&target);
+        if (!concurrent)
+            result -= obstruction->GetSightDamp(const_cast<SceneObject*>(&target));
+        else if (!obstruction->IsActiveAndEnabled())
+            result -= 0.0f;
+        else if (const double* damping = obstruction->m_SightDamping.Fixed())
+            result -= static_cast<float>(*damping);
+        else
+        {
+            deferred = true; // a setting that must be read in its place, in order
+            return 0.0f;
+        }
     }
     return result;
 }
 
-LuminanceReading Luminance::IntensityTo(SceneObject* target)
+LuminanceReading Luminance::Contribution(SceneObject* target, bool concurrent, bool& deferred)
 {
     LightSource* light = m_Light.Get();
     if (target == nullptr || light == nullptr || !light->IsActiveAndEnabled())
         return {};
-    if (m_Args.GetTarget() != target)
+    const double* multiplier = m_Multiplier.Fixed();
+    if (concurrent && multiplier == nullptr)
+    {
+        deferred = true; // read with the target, in its place
+        return {};
+    }
+    if (!concurrent && m_Args.GetTarget() != target)
         m_Args.Target = Ref<SceneObject>(target);
 
     const SceneObject& lightObject = light->GetObject();
@@ -127,7 +143,7 @@ LuminanceReading Luminance::IntensityTo(SceneObject* target)
         // Divided by the outer half angle, not the width of the soft band: the edge keeps some light.
         const float falloff = angle > inner ? (angle - inner) / outer : 0.0f;
         raw = Root((1.0f - depth / light->Range()) * light->m_Intensity * (1.0f - falloff));
-        raw = Occlude(raw, L, d, std::max(d.Magnitude() - RAY_OFFSET, 0.0f), *target, true);
+        raw = Occlude(raw, L, d, std::max(d.Magnitude() - RAY_OFFSET, 0.0f), *target, true, concurrent, deferred);
         break;
     }
     case LightType::Point:
@@ -136,21 +152,40 @@ LuminanceReading Luminance::IntensityTo(SceneObject* target)
         if (light->Range() <= dist)
             return {};
         raw = Root((1.0f - dist / light->Range()) * light->m_Intensity);
-        raw = Occlude(raw, L, d, std::max(dist - RAY_OFFSET, 0.0f), *target, true);
+        raw = Occlude(raw, L, d, std::max(dist - RAY_OFFSET, 0.0f), *target, true, concurrent, deferred);
         break;
     }
     case LightType::Directional:
         raw = Occlude(light->m_Intensity, T, -lightObject.GetForward(), std::numeric_limits<float>::infinity(),
-                      *target, false);
+                      *target, false, concurrent, deferred);
         break;
     case LightType::Area:
+        deferred = concurrent; // failures are logged in order
         return {0.0f, AREA_FAILURE};
     case LightType::Disc:
+        deferred = concurrent;
         return {0.0f, DISC_FAILURE};
     default:
+        deferred = concurrent;
         return {0.0f, TYPE_FAILURE};
     }
-    return {raw * static_cast<float>(m_Multiplier.Get(m_Args)), nullptr};
+    if (deferred)
+        return {};
+    return {raw * static_cast<float>(multiplier != nullptr ? *multiplier : m_Multiplier.Get(m_Args)), nullptr};
+}
+
+LuminanceReading Luminance::IntensityTo(SceneObject* target)
+{
+    bool deferred = false;
+    return Contribution(target, false, deferred);
+}
+
+bool Luminance::IntensityToConcurrently(const SceneObject& target, LuminanceReading& reading) const
+{
+    bool deferred = false;
+    // Reads only when concurrent: the target is not written, nor the arguments.
+    reading = const_cast<Luminance*>(this)->Contribution(const_cast<SceneObject*>(&target), true, deferred);
+    return !deferred;
 }
 
 } // namespace vigil

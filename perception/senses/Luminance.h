@@ -60,6 +60,10 @@ public:
 
     // This light's contribution at `target`: 0 for no target, no light or a light that is off.
     LuminanceReading IntensityTo(SceneObject* target);
+    // The same on a world nobody writes, from any thread, reading only: false when the reading
+    // must be made in its place instead (a multiplier or an obstruction's damping that is not a
+    // constant, or a light that cannot be measured).
+    bool IntensityToConcurrently(const SceneObject& target, LuminanceReading& reading) const;
 
     LightSource* GetLight() const { return m_Light.Get(); }
     void SetLight(LightSource* light);
@@ -78,8 +82,11 @@ private:
     void Listen();
     void StopListening();
 
+    // With `concurrent` only reads, and sets `deferred` where a setting is not a constant.
+    LuminanceReading Contribution(SceneObject* target, bool concurrent, bool& deferred);
     // What lies between the light and the target takes away from `result`.
-    float Occlude(float result, Vec3 origin, Vec3 direction, float distance, SceneObject& target, bool excludeTarget);
+    float Occlude(float result, Vec3 origin, Vec3 direction, float distance, const SceneObject& target, bool excludeTarget,
+                  bool concurrent, bool& deferred) const;
 
     Ref<LightSource> m_Light;
     ScriptArgs m_Args;

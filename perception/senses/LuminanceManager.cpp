@@ -118,10 +118,16 @@ void LuminanceManager::Refresh(Luminance* instance)
 void LuminanceManager::GatherCandidates(Vec3 position, std::vector<Luminance*>& candidates)
 {
     m_Index.Find(position, m_MaxReach, m_Found);
+    MergeCandidates(m_Found, position, candidates);
+}
+
+void LuminanceManager::MergeCandidates(const std::vector<Luminance*>& found, Vec3 position,
+                                       std::vector<Luminance*>& candidates) const
+{
     candidates.clear();
     std::size_t e = 0;
     // Both lists are in registration order: merge them.
-    for (Luminance* l : m_Found)
+    for (Luminance* l : found)
     {
         if (!l->m_Local || Vec3::SqrDistance(l->GetObject().GetPosition(), position) > l->m_Reach * l->m_Reach)
             continue;
@@ -131,6 +137,81 @@ void LuminanceManager::GatherCandidates(Vec3 position, std::vector<Luminance*>& 
     }
     while (e < m_Everywhere.size())
         candidates.push_back(m_Everywhere[e++]);
+}
+
+void LuminanceManager::Request(SceneObject& target)
+{
+    const std::uint64_t frame = m_Runtime.GetTime().GetFrameCount();
+    if (!m_BatchOpen)
+    {
+        m_BatchOpen = true;
+        m_Batch.clear();
+        m_BatchIndex.Clear();
+        // Everything the worker threads read is brought up to date first: the lights' reaches,
+        // the index of their places, and the transforms of the lights' objects.
+        RefreshReaches(frame);
+        m_Index.Prepare();
+        for (const Luminance* l : m_Instances)
+            if (const LightSource* light = l->GetLight())
+                (void)light->GetObject().GetPosition();
+        const Scene& scene = target.GetScene();
+        m_BatchFrame = frame;
+        m_BatchTransforms = scene.GetTransformEpoch();
+        m_BatchStructure = scene.GetStructureVersion();
+        m_Runtime.Service<PerceptionSystem>().Join(*this);
+    }
+    const Vec3 position = target.GetPosition();
+    const std::int32_t id = target.GetInstanceId();
+    if (const LuminanceData* cached = m_Cache.Find(id))
+        if (cached->Frame == frame && Vec3::SqrDistance(cached->Position, position) < 1e-10f)
+            return; // the cache answers
+    if (m_BatchIndex.Find(id) != nullptr)
+        return;
+    m_BatchIndex.Insert(id) = static_cast<std::uint32_t>(m_Batch.size());
+    m_Batch.push_back({&target, position, 0.0f, false});
+}
+
+void LuminanceManager::Measure(std::size_t begin, std::size_t end)
+{
+    // Lists of each worker thread's own, grown once.
+    thread_local std::vector<Luminance*> found, candidates;
+    thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        BatchEntry& entry = m_Batch[i];
+        m_Index.FindPrepared(entry.position, m_MaxReach, found, order);
+        MergeCandidates(found, entry.position, candidates);
+        // Summed in the order Sum adds, so the value is the one a measurement in place gives.
+        float sum = AmbientIntensity;
+        entry.measured = true;
+        for (const Luminance* light : candidates)
+        {
+            LuminanceReading reading;
+            if (!light->IntensityToConcurrently(*entry.target, reading))
+            {
+                entry.measured = false;
+                break;
+            }
+            sum += reading.value;
+        }
+        entry.value = sum;
+    }
+}
+
+const float* LuminanceManager::Batched(const SceneObject& target, Vec3 position, std::uint64_t frame) const
+{
+    if (!m_BatchOpen || m_BatchFrame != frame)
+        return nullptr;
+    const Scene& scene = target.GetScene();
+    if (scene.GetTransformEpoch() != m_BatchTransforms || scene.GetStructureVersion() != m_BatchStructure)
+        return nullptr; // something moved, came or went since: measure again
+    const std::uint32_t* at = m_BatchIndex.Find(target.GetInstanceId());
+    if (at == nullptr)
+        return nullptr;
+    const BatchEntry& entry = m_Batch[*at];
+    if (!entry.measured || entry.target != &target || Vec3::SqrDistance(entry.position, position) >= 1e-10f)
+        return nullptr;
+    return &entry.value;
 }
 
 LuminanceReading LuminanceManager::LuminanceAt(SceneObject* target)
@@ -143,6 +224,12 @@ LuminanceReading LuminanceManager::LuminanceAt(SceneObject* target)
     if (const LuminanceData* cached = m_Cache.Find(id))
         if (cached->Frame == frame && Vec3::SqrDistance(cached->Position, position) < 1e-10f)
             return {cached->Luminance, nullptr};
+    if (const float* batched = Batched(*target, position, frame))
+    {
+        const float value = *batched;
+        m_Cache.Insert(id) = {frame, position, value};
+        return {value, nullptr};
+    }
 
     RefreshReaches(frame);
     // A multiplier setting may itself measure light: a nested measurement gathers into a list of

@@ -335,6 +335,19 @@ void SensorSee::Sense()
             g.score = ScoreUnlit(*target, g.position, m_SplitOptometry, true, g.deferred);
 }
 
+void SensorSee::Gather()
+{
+    const Perception* perception = GetPerception();
+    if (perception == nullptr || !m_UseLuminance)
+        return;
+    LuminanceManager& light = perception->GetRuntime().Service<LuminanceManager>();
+    // The targets ApplyRun will light: the rest score 0 before the light.
+    for (const Glimpse& g : m_SplitTargets)
+        if (!g.deferred && g.score > 0.0f)
+            if (SceneObject* target = g.tracker.GetTarget())
+                light.Request(*target);
+}
+
 void SensorSee::ApplyRun()
 {
     Perception* perception = GetPerception();

@@ -113,6 +113,8 @@ public:
     Event<SceneObject*> EventSee;
 
     void Sense() override;
+    // Asks the light manager for the light at every target this split run found in view.
+    void Gather() override;
 
 protected:
     void OnUpdate() override {}

@@ -26,7 +26,8 @@ public:
                 return nullptr;
         }
     }
-    bool Contains(const T* key) const { return const_cast<PointerMap*>(this)->Find(key) != nullptr; }
+    const std::size_t* Find(const T* key) const { return const_cast<PointerMap*>(this)->Find(key); }
+    bool Contains(const T* key) const { return Find(key) != nullptr; }
 
     // Stores `value` under `key` (not null), replacing an earlier value.
     void Set(const T* key, std::size_t value)

@@ -77,14 +77,29 @@ public:
     // Empties `results`, then fills it with the entries at most `radius` from `point`, leaving out `except`.
     void Find(Vec3 point, float radius, std::vector<T*>& results, const T* except = nullptr)
     {
+        Prepare();
+        FindPrepared(point, radius, results, m_Found, except);
+    }
+
+    // Brings the entries up to date with their objects, so that FindPrepared may run on several
+    // threads at once until something moves again.
+    void Prepare()
+    {
+        if (!m_Entries.empty())
+            Refresh();
+    }
+    // Find on an index prepared since anything last moved, with a scratch list of the caller's: it
+    // only reads the index.
+    void FindPrepared(Vec3 point, float radius, std::vector<T*>& results,
+                      std::vector<std::pair<std::uint64_t, std::uint32_t>>& found, const T* except = nullptr) const
+    {
         results.clear();
         if (m_Entries.empty() || !(radius >= 0.0f) || !point.IsFinite())
             return;
-        Refresh();
         const float radiusSq = radius * radius;
         const std::size_t* exceptSlot = except != nullptr ? m_Slots.Find(except) : nullptr;
         const std::uint32_t skip = exceptSlot != nullptr ? static_cast<std::uint32_t>(*exceptSlot) : NONE;
-        m_Found.clear();
+        found.clear();
 
         const std::int64_t minX = CellOf(point.x - radius), maxX = CellOf(point.x + radius);
         const std::int64_t minZ = CellOf(point.z - radius), maxZ = CellOf(point.z + radius);
@@ -94,7 +109,7 @@ public:
             // The circle covers more cells than there are entries: a plain scan is cheaper.
             for (std::uint32_t i = 0; i < m_Entries.size(); ++i)
                 if (i != skip && Vec3::SqrDistance(m_Nodes[i].position, point) <= radiusSq)
-                    m_Found.emplace_back(m_Entries[i].serial, i);
+                    found.emplace_back(m_Entries[i].serial, i);
         }
         else
         {
@@ -106,12 +121,12 @@ public:
                         continue;
                     for (std::uint32_t i = cell->head; i != NONE; i = m_Nodes[i].next)
                         if (i != skip && Vec3::SqrDistance(m_Nodes[i].position, point) <= radiusSq)
-                            m_Found.emplace_back(m_Entries[i].serial, i);
+                            found.emplace_back(m_Entries[i].serial, i);
                 }
         }
-        std::sort(m_Found.begin(), m_Found.end());
-        for (const auto& found : m_Found)
-            results.push_back(m_Entries[found.second].entry);
+        std::sort(found.begin(), found.end());
+        for (const auto& f : found)
+            results.push_back(m_Entries[f.second].entry);
     }
 
     // Calls fn(entry) for every entry in insertion order.

@@ -4,11 +4,19 @@
 #include "perception/senses/SightFixture.h"
 
 #include "perception/core/PerceptionSystem.h"
+#include "perception/senses/Luminance.h"
+#include "perception/senses/LuminanceManager.h"
+#include "perception/senses/Obstruction.h"
+#include "platform/light/LightSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/runtime/Random.h"
 #include "platform/runtime/Trace.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vigil
@@ -160,6 +168,91 @@ TEST(SenseStepThreads, ACrowdSensesTheSameOnOneAndOnEightThreads)
     const std::vector<std::string> one = run(1);
     EXPECT_GT(one.size(), 100u);
     EXPECT_EQ(one, run(8));
+}
+
+// The light at the targets in view is measured once each on the worker threads. Under lamps, some
+// of whose multipliers and obstructions' dampings are drawn at random (read in their place, in
+// order) and one of which a listener moves in the middle of a step, the scores and events are those
+// of one thread.
+TEST(SenseStepThreads, ACrowdUnderLampsSeesTheSameOnOneAndOnEightThreads)
+{
+    std::size_t batched = 0;
+    const auto run = [&batched](int threads) {
+        Runtime runtime{9};
+        runtime.SetWorkerThreads(threads);
+        LuminanceManager& light = runtime.Service<LuminanceManager>();
+        light.AmbientIntensity = 0.05f;
+        std::vector<std::string> lines;
+        runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
+            if (e.event != "EventSee" && e.event != "EventChangeAwarenessStage")
+                return;
+            std::string line = e.object + " " + e.event;
+            for (const auto& [name, value] : e.fields)
+                line += " " + (std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
+                                                                           : std::to_string(std::get<double>(value)));
+            lines.push_back(line);
+        });
+        Scene& scene = runtime.GetScene();
+        Random& random = runtime.GetRandom();
+        std::vector<SceneObject*> lamps;
+        for (int i = 0; i < 12; ++i)
+        {
+            SceneObject& lamp = scene.CreateObject("Lamp" + std::to_string(i));
+            lamp.SetPosition({static_cast<float>(i % 4) * 8.0f + 3.0f, 4, static_cast<float>(i / 4) * 9.0f + 4.0f});
+            lamp.AddConfiguredComponent<LightSource>([](LightSource& l) {
+                l.SetRange(9);
+                l.m_Intensity = 1.5f;
+            });
+            lamp.AddConfiguredComponent<Luminance>([i](Luminance& l) {
+                if (i % 5 == 0)
+                    l.m_Multiplier = RandomNumber(0.5, 1.5);
+            });
+            lamps.push_back(&lamp);
+        }
+        for (int i = 0; i < 40; ++i)
+        {
+            SceneObject& crate = scene.CreateObject("Crate" + std::to_string(i));
+            crate.SetPosition({random.Range(0.0f, 30.0f), 0.5f, random.Range(0.0f, 30.0f)});
+            crate.AddComponent<BoxCollider>();
+            if (i % 3 == 0)
+                crate.AddConfiguredComponent<Obstruction>([i](Obstruction& o) {
+                    o.m_SightDamping = i % 2 == 0 ? ConstantNumber(0.4) : RandomNumber(0.1, 0.6);
+                });
+        }
+        std::vector<SceneObject*> people;
+        for (int i = 0; i < 200; ++i)
+        {
+            SceneObject& o = scene.CreateObject("P" + std::to_string(i));
+            o.SetPosition({random.Range(0.0f, 30.0f), 0, random.Range(0.0f, 30.0f)});
+            o.SetLocalEulerAngles({0, random.Range(0.0f, 360.0f), 0});
+            people.push_back(&o);
+        }
+        for (std::size_t i = 0; i < people.size(); ++i)
+        {
+            Perception& p = people[i]->AddComponent<Perception>();
+            for (std::size_t k = 1; k <= 5; ++k)
+                p.Track(people[(i + k * 29) % people.size()]);
+        }
+        // Now and then a sighting swings a lamp over: later guards of that step measure again.
+        int sightings = 0;
+        people[17]->GetComponent<Perception>()->GetSensor<SensorSee>()->EventSee.Add([&](SceneObject*) {
+            if (++sightings % 3 == 0)
+                lamps[5]->SetPosition(lamps[5]->GetPosition() + Vec3(1.5f, 0, 0));
+        });
+        for (int f = 0; f < 25; ++f)
+        {
+            for (std::size_t i = 0; i < people.size(); i += 7)
+                people[i]->SetPosition(people[i]->GetPosition() + Vec3(0.25f, 0, -0.2f));
+            runtime.Advance(0.02);
+            batched = std::max(batched, light.LastBatchSize());
+        }
+        return lines;
+    };
+    const std::vector<std::string> one = run(1);
+    EXPECT_GT(one.size(), 100u);
+    EXPECT_EQ(batched, 0u); // one thread measures in place
+    EXPECT_EQ(one, run(8));
+    EXPECT_GT(batched, 10u);
 }
 
 } // namespace
