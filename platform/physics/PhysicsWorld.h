@@ -76,6 +76,10 @@ protected:
                      std::uint32_t layerMask, TriggerQuery triggers) override;
     bool DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hit, std::uint32_t layerMask,
                    TriggerQuery triggers) override;
+    // Embree's occlusion query: the filter runs in the callbacks, and the first hit it accepts ends
+    // the search.
+    bool DoRaycastAny(Vec3 origin, Vec3 unitDirection, float maxDistance, HitFilter accept,
+                      std::uint32_t layerMask, TriggerQuery triggers) override;
     int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t layerMask,
                         TriggerQuery triggers) override;
 
