@@ -69,6 +69,19 @@ public:
     std::size_t CountMismatches(PhysicsQuery& world) const;
 
     std::size_t Rays() const { return m_Rays.size(); }
+
+    // The question sight puts to RaycastAny, for the physics world's side of a recorded ray: a
+    // collider stops the ray unless it is one of the bodies at the ray's ends, carries an
+    // Obstruction, or is a trigger; whether an obstruction was met is noted.
+    struct RayFilter
+    {
+        const Collider* const* ends;
+        int endCount;
+        bool sawObstruction;
+        static bool Solid(void* context, const Collider& collider);
+    };
+    // For ray `ray` of those given to SetRays, in their order.
+    RayFilter RayFilterOf(std::size_t ray) const;
     std::size_t Boxes() const { return m_BoxCount; }
 
     // One geometry's boxes, their world triangles and each triangle's outward normal.
@@ -86,7 +99,7 @@ private:
         Vec3 origin;
         Vec3 direction;
         float maxDistance;
-        bool all;
+        RayRecorder::Kind kind;
         int endCount;
         std::uint32_t ends[MAX_ENDS];          // boxes of the bodies part
         const Collider* endColliders[MAX_ENDS]; // the same, for the physics world's answer
@@ -101,6 +114,7 @@ private:
     Answer CastAllHits(const Ray& ray) const;
     bool CastNearest(const Ray& ray) const;
     Answer WorldAnswer(PhysicsQuery& world, const Ray& ray) const;
+    RayFilter RayFilterOf(const Ray& ray) const;
 
     RTCDeviceTy* m_Device = nullptr;
     RTCSceneTy* m_Solids = nullptr;       // solids and bodies
