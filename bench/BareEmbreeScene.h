@@ -11,7 +11,8 @@
 //  - obstructions: boxes with an Obstruction, in a scene of their own, whose filter counts each box
 //    the ray enters and lets it go on.
 // An all-hits ray is rtcOccluded1 on solids and bodies, then, when nothing blocks it and the level
-// has obstructions, rtcIntersect1 on those. A nearest-hit ray is rtcIntersect1 on both scenes.
+// has obstructions, rtcIntersect1 on those; an any-hit ray (sight asks RaycastAny first) is answered
+// the same way. A nearest-hit ray is rtcIntersect1 on both scenes.
 // Everything is built once with RTC_BUILD_QUALITY_HIGH: the bare scene stands for a still level.
 //
 // Which bodies a ray starts or ends in is found once, before any timing (a sense knows its own
