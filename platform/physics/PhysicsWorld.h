@@ -17,9 +17,8 @@
 // Any-hit rays (RaycastAny) are Embree's occlusion query on the same scenes, the caller's filter
 // run in the occlusion callbacks. Removals leave holes in the static tree instead of rebuilding it;
 // a large batch of movers that stood still for a while goes back to the static group (a rebuild of
-// the static scene). Each mesh is
-// its own triangle geometry. Layer and trigger filtering run in the callbacks (Debian's Embree may
-// lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
+// the static scene). Each mesh is its own triangle geometry. Layer and trigger filtering run in the
+// callbacks (Debian's Embree may lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
 // reuse one scratch buffer.
 // Embree runs with one thread. Everything here belongs to the main thread.
 #include "platform/physics/PhysicsQuery.h"
