@@ -3,6 +3,7 @@
 #include "perception/core/Perception.h"
 #include "perception/senses/Obstruction.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/runtime/Runtime.h"
@@ -232,7 +233,7 @@ bool BareEmbreeScene::SetRays(Runtime& runtime, const std::vector<RayRecorder::R
     {
         if ((m_Layers & r.mask) != m_Layers)
             return Fail(error, "a ray's layer mask leaves out layers the bare scene holds");
-        Ray ray{r.origin, r.direction, r.maxDistance, r.all, 0, {}, {}, r.mask, r.triggers};
+        Ray ray{r.origin, r.direction, r.maxDistance, r.kind, 0, {}, {}, r.mask, r.triggers};
         const auto addEnds = [&](Vec3 at) {
             const int n = world.OverlapSphere(at, END_REACH, found.data(), static_cast<int>(found.size()));
             for (int i = 0; i < n; ++i)
@@ -304,7 +305,7 @@ long BareEmbreeScene::CastAll() const
     long sum = 0;
     for (const Ray& r : m_Rays)
     {
-        if (!r.all)
+        if (r.kind == RayRecorder::Kind::Nearest)
         {
             sum += CastNearest(r) ? 1 : 0;
             continue;
@@ -315,10 +316,37 @@ long BareEmbreeScene::CastAll() const
     return sum;
 }
 
+bool BareEmbreeScene::RayFilter::Solid(void* context, const Collider& collider)
+{
+    auto& f = *static_cast<RayFilter*>(context);
+    if (std::find(f.ends, f.ends + f.endCount, &collider) != f.ends + f.endCount)
+        return false;
+    const bool obstruction = collider.GetObject().GetComponent<Obstruction>() != nullptr;
+    f.sawObstruction = f.sawObstruction || obstruction;
+    return !obstruction && !collider.m_IsTrigger;
+}
+
+BareEmbreeScene::RayFilter BareEmbreeScene::RayFilterOf(std::size_t ray) const { return RayFilterOf(m_Rays[ray]); }
+
+BareEmbreeScene::RayFilter BareEmbreeScene::RayFilterOf(const Ray& r) const
+{
+    return RayFilter{r.endColliders, r.endCount, false};
+}
+
 BareEmbreeScene::Answer BareEmbreeScene::WorldAnswer(PhysicsQuery& world, const Ray& r) const
 {
-    if (!r.all)
+    if (r.kind == RayRecorder::Kind::Nearest)
         return {world.Raycast(r.origin, r.direction, r.maxDistance, nullptr, r.mask, r.triggers), 0};
+    if (r.kind == RayRecorder::Kind::Any)
+    {
+        // As sight asks: any solid but the ends stops the ray; obstructions need every hit.
+        const RayFilter filter = RayFilterOf(r);
+        if (world.RaycastAny(r.origin, r.direction, r.maxDistance, HitFilter(RayFilter::Solid, const_cast<RayFilter*>(&filter)),
+                             r.mask, r.triggers))
+            return {true, 0};
+        if (!filter.sawObstruction)
+            return {};
+    }
     std::array<RaycastHit, HITS> hits;
     const int count = world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), HITS, r.mask, r.triggers);
     Answer a;
@@ -339,7 +367,7 @@ std::size_t BareEmbreeScene::CountMismatches(PhysicsQuery& world) const
     std::size_t mismatches = 0;
     for (const Ray& r : m_Rays)
     {
-        const Answer bare = r.all ? CastAllHits(r) : Answer{CastNearest(r), 0};
+        const Answer bare = r.kind != RayRecorder::Kind::Nearest ? CastAllHits(r) : Answer{CastNearest(r), 0};
         const Answer truth = WorldAnswer(world, r);
         if (bare.blocked != truth.blocked || (!bare.blocked && bare.crossed != truth.crossed))
             ++mismatches;

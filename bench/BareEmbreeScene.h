@@ -11,7 +11,8 @@
 //  - obstructions: boxes with an Obstruction, in a scene of their own, whose filter counts each box
 //    the ray enters and lets it go on.
 // An all-hits ray is rtcOccluded1 on solids and bodies, then, when nothing blocks it and the level
-// has obstructions, rtcIntersect1 on those. A nearest-hit ray is rtcIntersect1 on both scenes.
+// has obstructions, rtcIntersect1 on those; an any-hit ray (sight asks RaycastAny first) is answered
+// the same way. A nearest-hit ray is rtcIntersect1 on both scenes.
 // Everything is built once with RTC_BUILD_QUALITY_HIGH: the bare scene stands for a still level.
 //
 // Which bodies a ray starts or ends in is found once, before any timing (a sense knows its own
@@ -69,6 +70,19 @@ public:
     std::size_t CountMismatches(PhysicsQuery& world) const;
 
     std::size_t Rays() const { return m_Rays.size(); }
+
+    // The question sight puts to RaycastAny, for the physics world's side of a recorded ray: a
+    // collider stops the ray unless it is one of the bodies at the ray's ends, carries an
+    // Obstruction, or is a trigger; whether an obstruction was met is noted.
+    struct RayFilter
+    {
+        const Collider* const* ends;
+        int endCount;
+        bool sawObstruction;
+        static bool Solid(void* context, const Collider& collider);
+    };
+    // For ray `ray` of those given to SetRays, in their order.
+    RayFilter RayFilterOf(std::size_t ray) const;
     std::size_t Boxes() const { return m_BoxCount; }
 
     // One geometry's boxes, their world triangles and each triangle's outward normal.
@@ -86,7 +100,7 @@ private:
         Vec3 origin;
         Vec3 direction;
         float maxDistance;
-        bool all;
+        RayRecorder::Kind kind;
         int endCount;
         std::uint32_t ends[MAX_ENDS];          // boxes of the bodies part
         const Collider* endColliders[MAX_ENDS]; // the same, for the physics world's answer
@@ -101,6 +115,7 @@ private:
     Answer CastAllHits(const Ray& ray) const;
     bool CastNearest(const Ray& ray) const;
     Answer WorldAnswer(PhysicsQuery& world, const Ray& ray) const;
+    RayFilter RayFilterOf(const Ray& ray) const;
 
     RTCDeviceTy* m_Device = nullptr;
     RTCSceneTy* m_Solids = nullptr;       // solids and bodies

@@ -14,6 +14,12 @@ namespace vigil::bench
 class RayRecorder final : public PhysicsQuery
 {
 public:
+    enum class Kind
+    {
+        All,     // RaycastAll
+        Nearest, // Raycast
+        Any,     // RaycastAny (the filter is the caller's and is not kept)
+    };
     struct Ray
     {
         Vec3 origin;
@@ -21,7 +27,7 @@ public:
         float maxDistance;
         std::uint32_t mask;
         TriggerQuery triggers;
-        bool all; // RaycastAll rather than the nearest hit
+        Kind kind;
     };
 
     explicit RayRecorder(PhysicsQuery& world) : m_World(world) {}
@@ -33,14 +39,20 @@ protected:
     int DoRaycastAll(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hits, int capacity, std::uint32_t mask,
                      TriggerQuery triggers) override
     {
-        rays.push_back({origin, direction, maxDistance, mask, triggers, true});
+        rays.push_back({origin, direction, maxDistance, mask, triggers, Kind::All});
         return m_World.RaycastAll(origin, direction, maxDistance, hits, capacity, mask, triggers);
     }
     bool DoRaycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, std::uint32_t mask,
                    TriggerQuery triggers) override
     {
-        rays.push_back({origin, direction, maxDistance, mask, triggers, false});
+        rays.push_back({origin, direction, maxDistance, mask, triggers, Kind::Nearest});
         return m_World.Raycast(origin, direction, maxDistance, hit, mask, triggers);
+    }
+    bool DoRaycastAny(Vec3 origin, Vec3 direction, float maxDistance, HitFilter accept, std::uint32_t mask,
+                      TriggerQuery triggers) override
+    {
+        rays.push_back({origin, direction, maxDistance, mask, triggers, Kind::Any});
+        return m_World.RaycastAny(origin, direction, maxDistance, accept, mask, triggers);
     }
     int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t mask,
                         TriggerQuery triggers) override

@@ -346,14 +346,35 @@ struct Gaze
     }
 };
 
-// The same rays, cast bare through PhysicsQuery (every hit into a buffer, as the senses ask).
-long CastThroughPhysics(PhysicsQuery& world, const std::vector<bench::RayRecorder::Ray>& rays)
+// The same rays, cast bare through PhysicsQuery, each with its own kind: every hit into a buffer,
+// the nearest hit, or any hit with the question sight asks (and every hit when it met obstructions).
+long CastThroughPhysics(PhysicsQuery& world, const std::vector<bench::RayRecorder::Ray>& rays,
+                        const bench::BareEmbreeScene& bare)
 {
     std::array<RaycastHit, SensorSee::HITS> hits;
     long total = 0;
-    for (const bench::RayRecorder::Ray& r : rays)
-        total += r.all ? world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers)
-                       : static_cast<long>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
+    for (std::size_t i = 0; i < rays.size(); ++i)
+    {
+        const bench::RayRecorder::Ray& r = rays[i];
+        switch (r.kind)
+        {
+        case bench::RayRecorder::Kind::All:
+            total += world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers);
+            break;
+        case bench::RayRecorder::Kind::Nearest:
+            total += static_cast<long>(world.Raycast(r.origin, r.direction, r.maxDistance, hits.data(), r.mask, r.triggers));
+            break;
+        case bench::RayRecorder::Kind::Any: {
+            bench::BareEmbreeScene::RayFilter filter = bare.RayFilterOf(i);
+            if (world.RaycastAny(r.origin, r.direction, r.maxDistance, HitFilter(bench::BareEmbreeScene::RayFilter::Solid, &filter),
+                                 r.mask, r.triggers))
+                ++total;
+            else if (filter.sawObstruction)
+                total += world.RaycastAll(r.origin, r.direction, r.maxDistance, hits.data(), SensorSee::HITS, r.mask, r.triggers);
+            break;
+        }
+        }
+    }
     return total;
 }
 
@@ -401,7 +422,7 @@ void BM_GazeStep(benchmark::State& state)
             answers += bare.CastAll();
             bareRays += Seconds(start);
             start = Clock::now();
-            answers += CastThroughPhysics(world, recorded.rays);
+            answers += CastThroughPhysics(world, recorded.rays, bare);
             physicsRays += Seconds(start);
         }
     }

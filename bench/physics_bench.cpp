@@ -1,6 +1,8 @@
 // Ray casts, sphere overlaps and syncs of the Embree physics world over a level of 10,000 boxes.
 // Every figure is per call; repeated runs report the median.
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Runtime.h"
@@ -124,6 +126,24 @@ void BM_RaycastAll64(benchmark::State& state)
     state.counters["hits_per_ray"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaycastAll64)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The rays of BM_RaycastAll64 asking whether any hit is a box of layer 3 (about a quarter of them):
+// the filter passes over the others, so a ray goes on until it meets one or reaches its end.
+void BM_RaycastAnyFiltered(benchmark::State& state)
+{
+    auto level = MakeLevel(state);
+    PhysicsWorld& world = level->World();
+    std::size_t i = 0;
+    long found = 0;
+    const HitFilter layer3([](void*, const Collider& c) { return c.GetObject().GetLayer() == 3; }, nullptr);
+    for (auto _ : state)
+    {
+        const Ray& r = level->rays[i++ % RAY_COUNT];
+        found += world.RaycastAny(r.origin, r.direction, RAY_LENGTH, layer3, ALL_LAYERS) ? 1 : 0;
+    }
+    state.counters["hit_ratio"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RaycastAnyFiltered)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Unlimited length with a small buffer: the full buffer shortens the ray.
 void BM_RaycastAll8Unlimited(benchmark::State& state)

@@ -90,6 +90,34 @@ Vec3 SensorSee::OpticsPosition() const { return Measure().opticsPosition; }
 
 Quat SensorSee::OpticsRotation() const { return Measure().opticsRotation; }
 
+namespace
+{
+// The question sight puts to each hit before any walk: a plain solid (not a trigger, no Obstruction,
+// not part of the target or of the looking object) hides the target whatever else the ray crosses.
+// It notes what it passed over, so that only a ray that crossed obstructions needs every hit. It may
+// run on worker threads: it only reads the scene.
+struct PlainSolidFilter
+{
+    const SceneObject* target;
+    const SceneObject* self;
+    bool sawHit = false;
+    bool sawObstruction = false;
+
+    static bool Accept(void* context, const Collider& collider)
+    {
+        auto& f = *static_cast<PlainSolidFilter*>(context);
+        f.sawHit = true;
+        const SceneObject& object = collider.GetObject();
+        if (object.GetComponent<Obstruction>() != nullptr)
+        {
+            f.sawObstruction = true;
+            return false;
+        }
+        return !collider.m_IsTrigger && !object.IsChildOf(*f.target) && !object.IsChildOf(*f.self);
+    }
+};
+} // namespace
+
 float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& target, bool& hit, bool concurrent,
                                    bool& deferred) const
 {
@@ -100,16 +128,33 @@ float SensorSee::CalculateOcclusion(Vec3 position, Vec3 direction, SceneObject& 
     SceneObject& self = perception->GetObject();
     const float dist = direction.Magnitude();
     const Vec3 unit = dist > MIN_RAY_LENGTH ? direction / dist : Vec3();
+    const float reach = std::max(dist - RAY_OFFSET, 0.0f);
+    const auto mask = static_cast<std::uint32_t>(m_LayerMask);
+    PhysicsQuery& physics = Physics::Of(perception->GetRuntime());
+    // Most rays either meet a plain solid or nothing at all: an any-hit ray answers both, stopping
+    // at the first solid it finds. A solid anywhere along the ray hides fully, wherever it lies
+    // among the obstructions, so the order of the hits does not matter.
+    PlainSolidFilter solid{&target, &self};
+    if (physics.RaycastAny(position, unit, reach, HitFilter(PlainSolidFilter::Accept, &solid), mask,
+                           TriggerQuery::Collide))
+    {
+        hit = true;
+        return 1.0f;
+    }
+    if (!solid.sawHit)
+        return 0.0f;
+    if (!solid.sawObstruction)
+    {
+        hit = true; // only hits that sight passes over
+        return 0.0f;
+    }
+    // Obstructions and no solid: their dampings add up, read in order of distance.
     // A buffer per call: an obstruction's damping setting may itself ask something of sight.
     HitBuffer<HITS> hits;
-    const int count = Physics::Of(perception->GetRuntime())
-                          .RaycastAll(position, unit, std::max(dist - RAY_OFFSET, 0.0f), hits.data(), HITS,
-                                      static_cast<std::uint32_t>(m_LayerMask), TriggerQuery::Collide);
+    const int count = physics.RaycastAll(position, unit, reach, hits.data(), HITS, mask, TriggerQuery::Collide);
     if (count == 0)
         return 0.0f;
     hit = true;
-    // Any plain solid collider hides fully; otherwise the obstructions add up. Every hit is
-    // looked at, so the order in which they come does not change the result.
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
     {

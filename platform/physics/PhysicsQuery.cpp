@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsQuery.h"
 
+#include "platform/physics/HitBuffer.h"
+
 #include <cmath>
 
 namespace vigil
@@ -31,6 +33,26 @@ bool PhysicsQuery::Raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     if (!PrepareRay(origin, direction, maxDistance))
         return false;
     return DoRaycast(origin, direction, maxDistance, hit, layerMask, triggers);
+}
+
+bool PhysicsQuery::RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, HitFilter accept,
+                              std::uint32_t layerMask, TriggerQuery triggers)
+{
+    if (!PrepareRay(origin, direction, maxDistance))
+        return false;
+    return DoRaycastAny(origin, direction, maxDistance, accept, layerMask, triggers);
+}
+
+bool PhysicsQuery::DoRaycastAny(Vec3 origin, Vec3 unitDirection, float maxDistance, HitFilter accept,
+                                std::uint32_t layerMask, TriggerQuery triggers)
+{
+    HitBuffer<ANY_HIT_DEFAULT_CAPACITY> hits;
+    const int count =
+        DoRaycastAll(origin, unitDirection, maxDistance, hits.data(), ANY_HIT_DEFAULT_CAPACITY, layerMask, triggers);
+    for (int i = 0; i < count; ++i)
+        if (accept(*hits[i].collider))
+            return true;
+    return false;
 }
 
 bool PhysicsQuery::Linecast(Vec3 from, Vec3 to, RaycastHit* hit, std::uint32_t layerMask, TriggerQuery triggers)

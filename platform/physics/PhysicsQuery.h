@@ -13,6 +13,7 @@
 // A game that runs on an engine of its own implements the protected hooks with that engine's queries
 // and installs it with Physics::SetBackend.
 #include "platform/math/Vec3.h"
+#include "platform/physics/HitFilter.h"
 #include "platform/scene/Fields.h"
 
 #include <cstdint>
@@ -84,6 +85,12 @@ public:
     // The nearest hit, written to `hit` when it is not null.
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr,
                  std::uint32_t layerMask = DEFAULT_RAYCAST_LAYERS, TriggerQuery triggers = TriggerQuery::Collide);
+    // Whether any hit within maxDistance passes `accept`. The filter is offered the hits' colliders
+    // in whatever order the backend meets them (not nearest first), each at most once, until it
+    // accepts one; then the search stops. Which colliders are hits follows the rules above, as for
+    // RaycastAll. Allocates nothing; answers the same from any thread on a prepared backend.
+    bool RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, HitFilter accept,
+                    std::uint32_t layerMask = DEFAULT_RAYCAST_LAYERS, TriggerQuery triggers = TriggerQuery::Collide);
     // The nearest hit on the segment from `from` to `to`; nothing when they coincide.
     bool Linecast(Vec3 from, Vec3 to, RaycastHit* hit = nullptr, std::uint32_t layerMask = DEFAULT_RAYCAST_LAYERS,
                   TriggerQuery triggers = TriggerQuery::Collide);
@@ -107,6 +114,12 @@ protected:
     // `hit` may be null.
     virtual bool DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hit,
                            std::uint32_t layerMask, TriggerQuery triggers) = 0;
+    // Called with the same arguments as DoRaycast. This default runs DoRaycastAll into a buffer of
+    // ANY_HIT_DEFAULT_CAPACITY hits and offers them nearest first, so it sees only the nearest that
+    // many; a backend with an occlusion query of its own should override it.
+    static constexpr int ANY_HIT_DEFAULT_CAPACITY = 64;
+    virtual bool DoRaycastAny(Vec3 origin, Vec3 unitDirection, float maxDistance, HitFilter accept,
+                              std::uint32_t layerMask, TriggerQuery triggers);
     // Called with a finite center, a finite radius >= 0, a buffer and capacity > 0.
     virtual int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity,
                                 std::uint32_t layerMask, TriggerQuery triggers) = 0;

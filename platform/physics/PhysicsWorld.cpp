@@ -306,6 +306,20 @@ void IntersectPrimitive(const RTCIntersectFunctionNArguments* args)
     }
 }
 
+// Whether the ray along `dir` meets triangle `primID` of a mesh from the front (meshes are
+// single-sided), with the triangle's outward normal.
+bool FrontFace(const Entry& e, unsigned primID, Vec3 dir, Vec3& normal)
+{
+    const unsigned* tri = e.meshIndices + 3 * primID;
+    const Vec3 a = Vertex(e.meshVertices, tri[0]);
+    const Vec3 b = Vertex(e.meshVertices, tri[1]);
+    const Vec3 c = Vertex(e.meshVertices, tri[2]);
+    normal = Vec3::Cross(b - a, c - a).Normalized();
+    if (e.mirrored)
+        normal = -normal;
+    return Vec3::Dot(normal, dir) < 0.0f;
+}
+
 void FilterMeshHit(const RTCFilterFunctionNArguments* args)
 {
     if (args->N != 1 || args->valid[0] == 0)
@@ -315,23 +329,76 @@ void FilterMeshHit(const RTCFilterFunctionNArguments* args)
     const Entry& e = ctx.state->entries[index];
     const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
     const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
-    bool keep = Accepts(e, ctx.mask, ctx.triggers);
+    Vec3 normal;
+    const bool keep = Accepts(e, ctx.mask, ctx.triggers) && FrontFace(e, hit->primID, ctx.dir, normal);
     if (keep)
-    {
-        const unsigned* tri = e.meshIndices + 3 * hit->primID;
-        const Vec3 a = Vertex(e.meshVertices, tri[0]);
-        const Vec3 b = Vertex(e.meshVertices, tri[1]);
-        const Vec3 c = Vertex(e.meshVertices, tri[2]);
-        Vec3 normal = Vec3::Cross(b - a, c - a).Normalized();
-        if (e.mirrored)
-            normal = -normal;
-        keep = Vec3::Dot(normal, ctx.dir) < 0.0f; // front faces only
-        if (keep)
-            RecordHit(ctx, index, ray->tfar, normal, INF);
-    }
+        RecordHit(ctx, index, ray->tfar, normal, INF);
     // The nearest-hit search lets Embree shorten the ray to an accepted hit; collecting every hit
     // rejects them all so that traversal goes on.
     if (!keep || ctx.hits != nullptr)
+        args->valid[0] = 0;
+}
+
+// ---- any-hit rays: Embree's occlusion query with the caller's filter ----------------------------
+
+// Meshes a ray may be offered through several triangles; the ones already refused are remembered so
+// the filter hears of each once. Past this many in one ray a mesh may be offered again.
+constexpr int OFFERED_MESHES = 32;
+
+struct AnyContext
+{
+    RTCIntersectContext base;
+    const PhysicsWorldState* state;
+    Vec3 origin;
+    Vec3 dir;
+    std::uint32_t mask;
+    TriggerQuery triggers;
+    const HitFilter* accept;
+    int offeredCount;
+    std::uint32_t offered[OFFERED_MESHES];
+};
+static_assert(std::is_standard_layout_v<AnyContext>);
+
+void OccludedPrimitive(const RTCOccludedFunctionNArguments* args)
+{
+    // Only rtcOccluded1 is used: one ray per call.
+    if (args->N != 1 || args->valid[0] == 0)
+        return;
+    auto& ctx = *reinterpret_cast<AnyContext*>(args->context);
+    const auto& group = *static_cast<const PrimGroup*>(args->geometryUserPtr);
+    const std::uint32_t index = group.primToEntry[args->primID];
+    if (index == NONE)
+        return;
+    const Entry& e = ctx.state->entries[index];
+    if (!e.valid)
+        return;
+    auto* ray = reinterpret_cast<RTCRay*>(args->ray);
+    RayEntry entry;
+    if (!EnterEntry(e, ctx.origin, ctx.dir, ray->tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
+        return;
+    if ((*ctx.accept)(*e.collider))
+        ray->tfar = -INF; // Embree's mark for an occluded ray: traversal ends
+}
+
+void FilterMeshOcclusion(const RTCFilterFunctionNArguments* args)
+{
+    if (args->N != 1 || args->valid[0] == 0)
+        return;
+    auto& ctx = *reinterpret_cast<AnyContext*>(const_cast<RTCIntersectContext*>(args->context));
+    const auto index = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(args->geometryUserPtr));
+    const Entry& e = ctx.state->entries[index];
+    const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    Vec3 normal;
+    bool accepted = false;
+    if (Accepts(e, ctx.mask, ctx.triggers) && FrontFace(e, hit->primID, ctx.dir, normal) &&
+        std::find(ctx.offered, ctx.offered + ctx.offeredCount, index) == ctx.offered + ctx.offeredCount)
+    {
+        accepted = (*ctx.accept)(*e.collider);
+        if (!accepted && ctx.offeredCount < OFFERED_MESHES)
+            ctx.offered[ctx.offeredCount++] = index;
+    }
+    // A hit left valid is an occluder: Embree stops there.
+    if (!accepted)
         args->valid[0] = 0;
 }
 
@@ -647,6 +714,7 @@ void BuildMesh(PhysicsWorldState& s, Entry& e, std::uint32_t entryIndex)
     WriteMeshVertices(e);
     rtcSetGeometryUserData(g, reinterpret_cast<void*>(static_cast<std::uintptr_t>(entryIndex)));
     rtcSetGeometryIntersectFilterFunction(g, FilterMeshHit);
+    rtcSetGeometryOccludedFilterFunction(g, FilterMeshOcclusion);
     rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_MEDIUM);
     rtcCommitGeometry(g);
     e.mesh = g;
@@ -724,6 +792,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
             rtcSetGeometryUserData(g.geometry, &g);
             rtcSetGeometryBoundsFunction(g.geometry, PrimitiveBounds, nullptr);
             rtcSetGeometryIntersectFunction(g.geometry, IntersectPrimitive);
+            rtcSetGeometryOccludedFunction(g.geometry, OccludedPrimitive);
             // In the moving scene, low quality builds about three times faster and, with one small
             // shape per primitive, traces faster too (measured on 10,000 boxes). No build splits
             // user primitives, so a ray meets each primitive once and needs no duplicate check.
@@ -1070,6 +1139,36 @@ bool PhysicsWorld::DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance,
                           e.body};
     }
     return true;
+}
+
+bool PhysicsWorld::DoRaycastAny(Vec3 origin, Vec3 unitDirection, float maxDistance, HitFilter accept,
+                                std::uint32_t layerMask, TriggerQuery triggers)
+{
+    Sync();
+    PhysicsWorldState& s = *m_State;
+    if (!s.IsReady() || s.liveEntries == 0)
+        return false;
+    AnyContext ctx;
+    rtcInitIntersectContext(&ctx.base);
+    ctx.state = &s;
+    ctx.origin = origin;
+    ctx.dir = unitDirection;
+    ctx.mask = layerMask;
+    ctx.triggers = triggers;
+    ctx.accept = &accept;
+    ctx.offeredCount = 0;
+    // The static scene first: the level is where a ray is most likely to be stopped.
+    for (int scene = 0; scene < GROUP_COUNT; ++scene)
+    {
+        if (!s.Holds(scene))
+            continue;
+        RTCRay ray{origin.x, origin.y, origin.z, 0.0f, unitDirection.x, unitDirection.y, unitDirection.z,
+                   0.0f, maxDistance, 0xFFFFFFFFu, 0, 0};
+        rtcOccluded1(s.scenes[scene], &ctx.base, &ray);
+        if (ray.tfar < 0.0f)
+            return true;
+    }
+    return false;
 }
 
 int PhysicsWorld::DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity,

@@ -14,10 +14,11 @@
 // for the fastest rays; the moving group and the meshes that moved or came later sit in a two-level
 // scene where only what changed is rebuilt (the moving group's tree) or refitted (meshes). Queries
 // search the static scene, then the moving one with what is left of the ray, into one sorted result.
-// Removals leave holes in the static tree instead of rebuilding it; a large batch of movers that
-// stood still for a while goes back to the static group (a rebuild of the static scene). Each mesh is
-// its own triangle geometry. Layer and trigger filtering run in the callbacks (Debian's Embree may
-// lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
+// Any-hit rays (RaycastAny) are Embree's occlusion query on the same scenes, the caller's filter
+// run in the occlusion callbacks. Removals leave holes in the static tree instead of rebuilding it;
+// a large batch of movers that stood still for a while goes back to the static group (a rebuild of
+// the static scene). Each mesh is its own triangle geometry. Layer and trigger filtering run in the
+// callbacks (Debian's Embree may lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
 // reuse one scratch buffer.
 // Embree runs with one thread. Everything here belongs to the main thread.
 #include "platform/physics/PhysicsQuery.h"
@@ -76,6 +77,10 @@ protected:
                      std::uint32_t layerMask, TriggerQuery triggers) override;
     bool DoRaycast(Vec3 origin, Vec3 unitDirection, float maxDistance, RaycastHit* hit, std::uint32_t layerMask,
                    TriggerQuery triggers) override;
+    // Embree's occlusion query: the filter runs in the callbacks, and the first hit it accepts ends
+    // the search.
+    bool DoRaycastAny(Vec3 origin, Vec3 unitDirection, float maxDistance, HitFilter accept,
+                      std::uint32_t layerMask, TriggerQuery triggers) override;
     int DoOverlapSphere(Vec3 center, float radius, Collider** results, int capacity, std::uint32_t layerMask,
                         TriggerQuery triggers) override;
 
