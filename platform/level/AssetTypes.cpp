@@ -96,19 +96,21 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        const char* name = m_Change == QuestChange::Activate     ? "activateQuest"
-                           : m_Change == QuestChange::Deactivate ? "deactivateQuest"
-                                                                 : "completeTask";
+        using TraceActions::CompleteTask;
+        const TraceActionInfo& action = m_Change == QuestChange::Activate     ? TraceActions::ActivateQuest
+                                        : m_Change == QuestChange::Deactivate ? TraceActions::DeactivateQuest
+                                                                              : static_cast<const TraceActionInfo&>(CompleteTask);
         QuestJournal* journal = m_Journal.Get();
         if (journal == nullptr)
         {
-            TraceTimeline(runtime, nullptr, name, t, {{"gone", m_ObjectName}, {"quest", m_Quest.Name()}});
+            TraceTimeline(runtime, nullptr, action, t, {{CompleteTask.gone, m_ObjectName}, {CompleteTask.quest, m_Quest.Name()}});
             return;
         }
         if (m_Change == QuestChange::CompleteTask)
-            TraceTimeline(runtime, &journal->GetObject(), name, t, {{"quest", m_Quest.Name()}, {"task", m_Task}});
+            TraceTimeline(runtime, &journal->GetObject(), action, t,
+                          {{CompleteTask.quest, m_Quest.Name()}, {CompleteTask.task, m_Task}});
         else
-            TraceTimeline(runtime, &journal->GetObject(), name, t, {{"quest", m_Quest.Name()}});
+            TraceTimeline(runtime, &journal->GetObject(), action, t, {{CompleteTask.quest, m_Quest.Name()}});
         switch (m_Change)
         {
         case QuestChange::Activate: journal->Activate(m_Quest); break;
@@ -157,7 +159,7 @@ public:
         RenderSettings& render = runtime.Service<RenderSettings>();
         const MaterialRef material = m_Material ? *m_Material : render.SkyMaterial();
         const float intensity = m_Intensity ? *m_Intensity : render.AmbientIntensity();
-        TraceTimeline(runtime, nullptr, "setSky", t, {{"material", material.Name()}, {"intensity", static_cast<double>(intensity)}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetSky, t, {{TraceActions::SetSky.material, material.Name()}, {TraceActions::SetSky.intensity, static_cast<double>(intensity)}});
         render.SetSky(material, intensity);
     }
 
@@ -172,7 +174,7 @@ public:
     explicit SetFocus(bool focus) : m_Focus(focus) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "setFocus", t, {{"focus", m_Focus}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetFocus, t, {{TraceActions::SetFocus.focus, m_Focus}});
         runtime.GetApplication().SetFocus(m_Focus);
     }
 
