@@ -341,8 +341,8 @@ RunRecorder::RunRecorder(std::string levelName, double at) : m_At(at) { m_Record
 
 void RunRecorder::Offer(const TraceEntry& entry)
 {
-    using TraceEvents::AdsSdkCall, TraceEvents::AdsSdkCallback, TraceEvents::RayHit, TraceEvents::EmitNoise, TraceEvents::See,
-        TraceEvents::HearNoise, TraceEvents::Smell, TraceEvents::Feel;
+    using TraceEvents::AdsSdkCall, TraceEvents::AdsSdkCallback, TraceEvents::RayHit, TraceEvents::EmitNoise,
+        TraceEvents::See, TraceEvents::HearNoise, TraceEvents::Smell, TraceEvents::Feel;
     const std::string& e = entry.event;
     if (e == AdsSdkCall.event || e == AdsSdkCallback.event)
     {
@@ -400,16 +400,16 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
     const bool call = entry.event == Call.event;
     const std::string what = FieldText(entry, call ? Call.call : Callback.callback);
     auto found = m_AdTracks.find(id);
-    if (call && (what == Call.createBanner || (what == Call.load && !banner)))
+    if (call && (what == Call.calls.createBanner || (what == Call.calls.load && !banner)))
     {
         found = m_AdTracks.insert_or_assign(id, AdTrack{static_cast<int>(format)}).first;
         found->second.visible = banner; // a banner view shows its ad as soon as it has one
     }
-    if (!call && (what == Callback.loadFailed || what == Callback.showFailed))
+    if (!call && (what == Callback.callbacks.loadFailed || what == Callback.callbacks.showFailed))
         lane.marks.push_back({entry.time, AdMarkKind::Failed});
-    else if (what == Callback.clicked)
+    else if (what == Callback.callbacks.clicked)
         lane.marks.push_back({entry.time, AdMarkKind::Clicked});
-    else if (what == Callback.reward)
+    else if (what == Callback.callbacks.reward)
         lane.marks.push_back({entry.time, AdMarkKind::Reward});
     if (found == m_AdTracks.end())
         return;
@@ -421,11 +421,11 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
     };
     if (call)
     {
-        if (what == Call.load && !ad.destroyed)
+        if (what == Call.calls.load && !ad.destroyed)
             ++ad.loading;
-        else if (what == Call.show && !ad.destroyed && banner)
+        else if (what == Call.calls.show && !ad.destroyed && banner)
             ad.visible = true;
-        else if (what == Call.show && !ad.destroyed && ad.loaded)
+        else if (what == Call.calls.show && !ad.destroyed && ad.loaded)
         {
             // As the SDK does: one full-screen ad at a time, each shown once.
             if (ad.shown || m_AdShowing != 0)
@@ -436,27 +436,27 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
                 m_AdShowing = id;
             }
         }
-        else if (what == Call.destroy)
+        else if (what == Call.calls.destroy)
         {
             ad.destroyed = true;
             endShowing();
         }
     }
-    else if (what == Callback.loaded)
+    else if (what == Callback.callbacks.loaded)
     {
         ad.loading = std::max(ad.loading - 1, 0);
         ad.loaded = true;
     }
-    else if (what == Callback.loadFailed)
+    else if (what == Callback.callbacks.loadFailed)
         ad.loading = std::max(ad.loading - 1, 0);
-    else if (what == Callback.showFailed)
+    else if (what == Callback.callbacks.showFailed)
     {
         if (ad.refused > 0)
             --ad.refused;
         else
             endShowing();
     }
-    else if (what == Callback.closed)
+    else if (what == Callback.callbacks.closed)
         endShowing();
 
     // The lane shows the most of what any ad of its format is doing.

@@ -107,7 +107,9 @@ Task StandardScreenshot::Run(ScriptArgs args)
     }
     if (Trace* trace = Tracing(*runtime))
         trace->Record(args.Self.Get(), TraceEvents::Screenshot,
-                      {{TraceEvents::Screenshot.file, relative}, {TraceEvents::Screenshot.width, std::int64_t{resolutionWidth}}, {TraceEvents::Screenshot.height, std::int64_t{resolutionHeight}}});
+                      {{TraceEvents::Screenshot.file, relative},
+                       {TraceEvents::Screenshot.width, std::int64_t{resolutionWidth}},
+                       {TraceEvents::Screenshot.height, std::int64_t{resolutionHeight}}});
 }
 
 InstructionSetFrameRate::InstructionSetFrameRate() : m_Framerate(IntegerSource::Make<GetIntegerConstant>(60)) {}

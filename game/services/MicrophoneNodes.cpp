@@ -42,7 +42,8 @@ void MicrophoneNoiseHelper::OnUpdate()
     const auto trace = [this, decibels](bool above) {
         if (Trace* t = Tracing(GetRuntime()))
             t->Record(&GetObject(), TraceEvents::MicrophoneLevel,
-                      {{TraceEvents::MicrophoneLevel.decibels, static_cast<double>(decibels)}, {TraceEvents::MicrophoneLevel.threshold, static_cast<double>(detectionThresholdDb)},
+                      {{TraceEvents::MicrophoneLevel.decibels, static_cast<double>(decibels)},
+                       {TraceEvents::MicrophoneLevel.threshold, static_cast<double>(detectionThresholdDb)},
                        {TraceEvents::MicrophoneLevel.above, above}});
     };
     if (decibels > detectionThresholdDb && !isTriggered)

@@ -104,7 +104,8 @@ void Perception::RelayAwareness(Perception* other) const
     if (relayed)
     {
         if (Trace* trace = Tracing(other->GetRuntime()))
-            trace->Record(&other->GetObject(), TraceEvents::RelayedAwareness, {{TraceEvents::RelayedAwareness.source, TraceName(&GetObject())}});
+            trace->Record(&other->GetObject(), TraceEvents::RelayedAwareness,
+                          {{TraceEvents::RelayedAwareness.source, TraceName(&GetObject())}});
         other->EventRelayedAwareness.Raise(&GetObject());
     }
 }
@@ -124,7 +125,8 @@ void Perception::RelayEvidence(Perception* other) const
     if (anyNew)
     {
         if (Trace* trace = Tracing(other->GetRuntime()))
-            trace->Record(&other->GetObject(), TraceEvents::RelayedEvidence, {{TraceEvents::RelayedEvidence.source, TraceName(&GetObject())}});
+            trace->Record(&other->GetObject(), TraceEvents::RelayedEvidence,
+                          {{TraceEvents::RelayedEvidence.source, TraceName(&GetObject())}});
         other->EventRelayedEvidence.Raise(&GetObject());
     }
 }
@@ -188,14 +190,18 @@ void Perception::OnTrackerLevel(Tracker& tracker, float old, float level)
     SceneObject* target = tracker.GetTarget(); // a destroyed target reads as null for listeners
     const TrackerHandle handle = tracker.Handle();
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessLevel, {{TraceEvents::ChangeAwarenessLevel.target, TraceName(target)}, {TraceEvents::ChangeAwarenessLevel.level, static_cast<double>(level)}});
+        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessLevel,
+                      {{TraceEvents::ChangeAwarenessLevel.target, TraceName(target)},
+                       {TraceEvents::ChangeAwarenessLevel.level, static_cast<double>(level)}});
     EventChangeAwarenessLevel.Raise(target, level);
     EventAwarenessChange.Raise();
     const AwareStage stage = GetAwareStage(level);
     if (GetAwareStage(old) == stage || !m_Announcing || m_Cortex.Pool()->Get(handle) == nullptr)
         return;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessStage, {{TraceEvents::ChangeAwarenessStage.target, TraceName(target)}, {TraceEvents::ChangeAwarenessStage.stage, std::string(AwareStageName(stage))}});
+        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessStage,
+                      {{TraceEvents::ChangeAwarenessStage.target, TraceName(target)},
+                       {TraceEvents::ChangeAwarenessStage.stage, std::string(AwareStageName(stage))}});
     EventChangeAwarenessStage.Raise(target, stage);
 }
 
@@ -205,7 +211,8 @@ void Perception::OnNoticedEvidence(SceneObject* evidence)
         return;
     m_LastNoticedEvidence = evidence;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), TraceEvents::NoticeEvidence, {{TraceEvents::NoticeEvidence.evidence, TraceName(evidence)}});
+        trace->Record(&GetObject(), TraceEvents::NoticeEvidence,
+                      {{TraceEvents::NoticeEvidence.evidence, TraceName(evidence)}});
     EventNoticeEvidence.Raise(evidence);
 }
 

@@ -98,7 +98,8 @@ void SensorHear::OnReceiveNoise(const StimulusNoise& stimulus)
     Trace* trace = perception != nullptr ? Tracing(perception->GetRuntime()) : nullptr;
     if (trace != nullptr)
         trace->Record(&perception->GetObject(), TraceEvents::ReceiveNoise,
-                      {{TraceEvents::ReceiveNoise.tag, stimulus.Tag()}, {TraceEvents::ReceiveNoise.intensity, static_cast<double>(intensity)}});
+                      {{TraceEvents::ReceiveNoise.tag, stimulus.Tag()},
+                       {TraceEvents::ReceiveNoise.intensity, static_cast<double>(intensity)}});
     const std::string& tag = stimulus.Tag();
     EventReceiveNoise.Raise(tag, intensity);
 
@@ -107,7 +108,8 @@ void SensorHear::OnReceiveNoise(const StimulusNoise& stimulus)
     m_LastNoiseReceived = stimulus;
     if (perception != nullptr && (trace = Tracing(perception->GetRuntime())) != nullptr)
         trace->Record(&perception->GetObject(), TraceEvents::HearNoise,
-                      {{TraceEvents::HearNoise.tag, tag}, {TraceEvents::HearNoise.intensity, static_cast<double>(intensity)}});
+                      {{TraceEvents::HearNoise.tag, tag},
+                       {TraceEvents::HearNoise.intensity, static_cast<double>(intensity)}});
     EventHearNoise.Raise(tag);
 }
 

@@ -216,7 +216,8 @@ void SensorSmell::RecordChanges(Perception& perception)
             trace->Record(&perception.GetObject(), TraceEvents::Smell,
                           {{TraceEvents::Smell.tag, current.Tag},
                            {TraceEvents::Smell.intensity, static_cast<double>(current.Score)},
-                           {TraceEvents::Smell.marker, MarkerNumber(perception.GetRuntime(), current.Tag, current.ScentId)}});
+                           {TraceEvents::Smell.marker,
+                            MarkerNumber(perception.GetRuntime(), current.Tag, current.ScentId)}});
     }
     for (std::size_t i = 0; i < m_PreviousCount; ++i)
     {
@@ -225,7 +226,8 @@ void SensorSmell::RecordChanges(Perception& perception)
             trace->Record(&perception.GetObject(), TraceEvents::SmellLost,
                           {{TraceEvents::SmellLost.tag, lost.Tag},
                            {TraceEvents::SmellLost.intensity, 0.0},
-                           {TraceEvents::SmellLost.marker, MarkerNumber(perception.GetRuntime(), lost.Tag, lost.ScentId)}});
+                           {TraceEvents::SmellLost.marker,
+                            MarkerNumber(perception.GetRuntime(), lost.Tag, lost.ScentId)}});
     }
 }
 

@@ -252,13 +252,15 @@ void IndicatorAwarenessUI::TraceShown(Perception& perception, float level)
         {
             r.stage = stage;
             trace.Record(&GetObject(), TraceEvents::IndicatorStage,
-                         {{TraceEvents::IndicatorStage.perception, TraceName(&perception.GetObject())}, {TraceEvents::IndicatorStage.stage, std::string(AwareStageName(stage))}});
+                         {{TraceEvents::IndicatorStage.perception, TraceName(&perception.GetObject())},
+                          {TraceEvents::IndicatorStage.stage, std::string(AwareStageName(stage))}});
         }
         return;
     }
     m_Reported.push_back({&perception, TraceName(&perception.GetObject()), stage, true});
     trace.Record(&GetObject(), TraceEvents::IndicatorShow,
-                 {{TraceEvents::IndicatorShow.perception, m_Reported.back().name}, {TraceEvents::IndicatorShow.stage, std::string(AwareStageName(stage))}});
+                 {{TraceEvents::IndicatorShow.perception, m_Reported.back().name},
+                  {TraceEvents::IndicatorShow.stage, std::string(AwareStageName(stage))}});
 }
 
 void IndicatorAwarenessUI::TraceEndFrame()
@@ -272,7 +274,8 @@ void IndicatorAwarenessUI::TraceEndFrame()
             ++it;
             continue;
         }
-        trace.Record(&GetObject(), TraceEvents::IndicatorHide, {{TraceEvents::IndicatorHide.perception, it->name}});
+        trace.Record(&GetObject(), TraceEvents::IndicatorHide,
+                     {{TraceEvents::IndicatorHide.perception, it->name}});
         it = m_Reported.erase(it);
     }
 }

@@ -15,7 +15,8 @@ void MeterReport::Offer(Runtime& runtime, const SceneObject& object, std::string
         return;
     m_Reported = hundredths;
     trace->Record(&object, TraceEvents::MeterChange,
-                  {{TraceEvents::MeterChange.section, std::string(section)}, {TraceEvents::MeterChange.ratio, static_cast<double>(hundredths) / 100.0}});
+                  {{TraceEvents::MeterChange.section, std::string(section)},
+                   {TraceEvents::MeterChange.ratio, static_cast<double>(hundredths) / 100.0}});
 }
 
 } // namespace vigil

@@ -322,7 +322,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall(TraceEvents::AdsSdkCall.show, &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.show, &m_Key);
         ++core->shows[Index(m_Key.format)];
         if (m_Destroyed)
             return;
@@ -352,7 +352,7 @@ public:
         core->Schedule(opens, [self](SimulatedAdsCore& c) {
             if (const auto ad = Alive(self))
             {
-                c.TraceCallback(TraceEvents::AdsSdkCallback.opened, &ad->m_Key);
+                c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.opened, &ad->m_Key);
                 ad->OnAdFullScreenContentOpened.Raise();
             }
         });
@@ -360,7 +360,7 @@ public:
             core->Schedule(opens + m_Plan.openSeconds / 2.0, [self](SimulatedAdsCore& c) {
                 if (const auto ad = Alive(self))
                 {
-                    c.TraceCallback(TraceEvents::AdsSdkCallback.clicked, &ad->m_Key);
+                    c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.clicked, &ad->m_Key);
                     ad->OnAdClicked.Raise();
                 }
             });
@@ -375,7 +375,7 @@ public:
     {
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (core)
-            core->TraceCall(TraceEvents::AdsSdkCall.destroy, &m_Key);
+            core->TraceCall(TraceEvents::AdsSdkCall.calls.destroy, &m_Key);
         if (m_Destroyed)
             return;
         m_Destroyed = true;
@@ -397,7 +397,8 @@ private:
 
     void RaiseFailed(SimulatedAdsCore& core, const std::string& message)
     {
-        core.TraceCallback(TraceEvents::AdsSdkCallback.showFailed, &m_Key, {{TraceEvents::AdsSdkCallback.message, message}});
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.showFailed, &m_Key,
+                           {{TraceEvents::AdsSdkCallback.message, message}});
         const AdError error{message};
         OnAdFullScreenContentFailed.Raise(error);
     }
@@ -409,7 +410,9 @@ private:
         const std::shared_ptr<SimulatedFullScreenAd> keep = shared_from_this();
         if (m_Plan.rewards && IsRewardedFormat(m_Key.format))
         {
-            core.TraceCallback(TraceEvents::AdsSdkCallback.reward, &m_Key, {{TraceEvents::AdsSdkCallback.type, m_Plan.reward.type}, {TraceEvents::AdsSdkCallback.amount, m_Plan.reward.amount}});
+            core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.reward, &m_Key,
+                               {{TraceEvents::AdsSdkCallback.type, m_Plan.reward.type},
+                                {TraceEvents::AdsSdkCallback.amount, m_Plan.reward.amount}});
             ++core.rewards[Index(m_Key.format)];
             const std::function<void(const AdReward&)> onReward = std::move(m_OnReward);
             m_OnReward = nullptr;
@@ -418,7 +421,7 @@ private:
             if (m_Destroyed)
                 return;
         }
-        core.TraceCallback(TraceEvents::AdsSdkCallback.closed, &m_Key);
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.closed, &m_Key);
         OnAdFullScreenContentClosed.Raise();
     }
 
@@ -446,7 +449,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall(TraceEvents::AdsSdkCall.load, &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.load, &m_Key);
         ++core->loads[Index(AdFormat::Banner)];
         if (m_Destroyed)
             return;
@@ -463,7 +466,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall(TraceEvents::AdsSdkCall.show, &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.show, &m_Key);
         ++core->shows[Index(AdFormat::Banner)];
         if (m_Destroyed)
             return;
@@ -475,7 +478,7 @@ public:
     {
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (core)
-            core->TraceCall(TraceEvents::AdsSdkCall.destroy, &m_Key);
+            core->TraceCall(TraceEvents::AdsSdkCall.calls.destroy, &m_Key);
         if (m_Destroyed)
             return;
         m_Destroyed = true;
@@ -496,7 +499,8 @@ private:
         if (!plan.filled)
         {
             // A refresh that fails leaves the ad it had.
-            core.TraceCallback(TraceEvents::AdsSdkCallback.loadFailed, &m_Key, {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
+            core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loadFailed, &m_Key,
+                               {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
             const AdError error{plan.loadError};
             OnBannerAdLoadFailed.Raise(error);
             return;
@@ -504,7 +508,7 @@ private:
         m_Loaded = true;
         m_Clicks = plan.clicks;
         m_ClickPlanned = false;
-        core.TraceCallback(TraceEvents::AdsSdkCallback.loaded, &m_Key);
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loaded, &m_Key);
         OnBannerAdLoaded.Raise();
         MaybeClick(core);
     }
@@ -518,7 +522,7 @@ private:
         core.Schedule(core.settings.openSeconds / 2.0, [self = weak_from_this()](SimulatedAdsCore& c) {
             if (const auto banner = Alive(self))
             {
-                c.TraceCallback(TraceEvents::AdsSdkCallback.clicked, &banner->m_Key);
+                c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.clicked, &banner->m_Key);
                 banner->OnAdClicked.Raise();
             }
         });
@@ -552,11 +556,11 @@ SimulatedAdsSdk::~SimulatedAdsSdk() = default;
 void SimulatedAdsSdk::Initialize(std::function<void(const InitializationStatus&)> onComplete)
 {
     SimulatedAdsCore& core = *m_Core;
-    core.TraceCall(TraceEvents::AdsSdkCall.initialize, nullptr);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.initialize, nullptr);
     ++core.initializeCount;
     core.Schedule(core.settings.initLatency, [onComplete = std::move(onComplete)](SimulatedAdsCore& c) {
         c.initialized = true;
-        c.TraceCallback(TraceEvents::AdsSdkCallback.initialized, nullptr);
+        c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.initialized, nullptr);
         if (onComplete)
             onComplete(InitializationStatus{});
     });
@@ -566,7 +570,7 @@ std::shared_ptr<BannerView> SimulatedAdsSdk::CreateBanner(const std::string& uni
 {
     SimulatedAdsCore& core = *m_Core;
     AdKey key{AdFormat::Banner, unitId, core.nextId++};
-    core.TraceCall(TraceEvents::AdsSdkCall.createBanner, &key);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.createBanner, &key);
     auto banner = std::make_shared<detail::SimulatedBannerView>(m_Core, std::move(key), size, position);
     core.Remember(banner, AdFormat::Banner, core.nextId - 1);
     return banner;
@@ -576,7 +580,7 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
 {
     SimulatedAdsCore& core = *m_Core;
     AdKey key{format, unitId, core.nextId++};
-    core.TraceCall(TraceEvents::AdsSdkCall.load, &key);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.load, &key);
     ++core.loads[detail::Index(format)];
     AdPlan plan;
     if (format == AdFormat::Banner)
@@ -590,7 +594,8 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
                                               onComplete = std::move(onComplete)](SimulatedAdsCore& c) {
         if (!plan.filled)
         {
-            c.TraceCallback(TraceEvents::AdsSdkCallback.loadFailed, &key, {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
+            c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loadFailed, &key,
+                            {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
             const AdError error{plan.loadError};
             if (onComplete)
                 onComplete(nullptr, &error);
@@ -598,7 +603,7 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
         }
         auto ad = std::make_shared<detail::SimulatedFullScreenAd>(c.weak_from_this(), key, plan);
         c.Remember(ad, key.format, key.id);
-        c.TraceCallback(TraceEvents::AdsSdkCallback.loaded, &key);
+        c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loaded, &key);
         if (onComplete)
             onComplete(std::move(ad), nullptr);
     });

@@ -23,7 +23,8 @@ void AudioListener::SetVolume(Runtime& runtime, float volume)
         return;
     current = volume;
     if (Trace* t = Tracing(runtime))
-        t->Record(nullptr, TraceEvents::ListenerVolume, {{TraceEvents::ListenerVolume.volume, static_cast<double>(volume)}});
+        t->Record(nullptr, TraceEvents::ListenerVolume,
+                  {{TraceEvents::ListenerVolume.volume, static_cast<double>(volume)}});
 }
 
 float AudioListener::GetVolume(Runtime& runtime) { return runtime.Service<AudioVolumes>().Listener; }

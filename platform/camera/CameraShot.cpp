@@ -30,7 +30,9 @@ void CameraShot::Turn(const char* shot, float& pitch, float& yaw, float addPitch
     yaw = newYaw;
     if (Trace* trace = Tracing(GetRuntime()))
         trace->Record(&GetObject(), TraceEvents::ShotRotate,
-                      {{TraceEvents::ShotRotate.shot, std::string(shot)}, {TraceEvents::ShotRotate.pitch, double(pitch)}, {TraceEvents::ShotRotate.yaw, double(yaw)}});
+                      {{TraceEvents::ShotRotate.shot, std::string(shot)},
+                       {TraceEvents::ShotRotate.pitch, double(pitch)},
+                       {TraceEvents::ShotRotate.yaw, double(yaw)}});
 }
 
 } // namespace vigil

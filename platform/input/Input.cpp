@@ -72,7 +72,9 @@ void Input::SetCursorVisible(bool visible)
 
 void Input::TraceCursor()
 {
-    if (Trace* t = Tracing(m_Runtime)) t->Record(nullptr, TraceEvents::Cursor, {{TraceEvents::Cursor.locked, m_CursorLocked}, {TraceEvents::Cursor.visible, m_CursorVisible}});
+    if (Trace* t = Tracing(m_Runtime))
+        t->Record(nullptr, TraceEvents::Cursor,
+                  {{TraceEvents::Cursor.locked, m_CursorLocked}, {TraceEvents::Cursor.visible, m_CursorVisible}});
 }
 
 const InputDevice* Input::Current(InputDeviceKind kind) const
@@ -96,7 +98,9 @@ void Input::ChangeDevice(const std::string& name, InputDeviceKind kind, InputDev
                                     [&](const auto& d) { return d->displayName == name && d->kind == kind; });
     if (Trace* t = Tracing(m_Runtime))
         t->Record(nullptr, TraceEvents::InputDevice,
-                  {{TraceEvents::InputDevice.name, name}, {TraceEvents::InputDevice.kind, std::string(InputDeviceKindName(kind))}, {TraceEvents::InputDevice.change, std::string(InputDeviceChangeName(change))}});
+                  {{TraceEvents::InputDevice.name, name},
+                   {TraceEvents::InputDevice.kind, std::string(InputDeviceKindName(kind))},
+                   {TraceEvents::InputDevice.change, std::string(InputDeviceChangeName(change))}});
     if (found == m_Devices.end())
     {
         if (change == InputDeviceChange::Added)
@@ -179,7 +183,8 @@ void Input::Step()
         f.shownPosition = f.position;
         m_Touches.push_back(touch);
         if (trace == nullptr || touch.phase == TouchPhase::Stationary) continue;
-        const TraceEvents::TouchEvent& event = touch.phase == TouchPhase::Moved ? TraceEvents::TouchMoved : TraceEvents::Touch;
+        const TraceEvents::TouchEvent& event =
+            touch.phase == TouchPhase::Moved ? TraceEvents::TouchMoved : TraceEvents::Touch;
         const TraceField fields[] = {{event.finger, static_cast<std::int64_t>(touch.fingerId)},
                                      {event.phase, std::string(TouchPhaseName(touch.phase))},
                                      {event.x, static_cast<double>(touch.position.x)},
@@ -200,7 +205,9 @@ void Input::Step()
         k.was = k.held;
         k.held = k.fed;
         if (k.held != k.was && trace != nullptr)
-            trace->Record(nullptr, TraceEvents::Key, {{TraceEvents::Key.key, std::string(KeyName(static_cast<Key>(i)))}, {TraceEvents::Key.down, k.held}});
+            trace->Record(nullptr, TraceEvents::Key,
+                          {{TraceEvents::Key.key, std::string(KeyName(static_cast<Key>(i)))},
+                           {TraceEvents::Key.down, k.held}});
     }
 
     m_MouseDelta = m_FedMousePosition - m_MousePosition;

@@ -86,6 +86,17 @@ enum class QuestChange
     CompleteTask,
 };
 
+const TraceActionInfo& TracedAs(QuestChange change)
+{
+    switch (change)
+    {
+    case QuestChange::Activate: return TraceActions::ActivateQuest;
+    case QuestChange::Deactivate: return TraceActions::DeactivateQuest;
+    case QuestChange::CompleteTask: break;
+    }
+    return TraceActions::CompleteTask;
+}
+
 class ChangeQuest final : public TimelineAction
 {
 public:
@@ -96,14 +107,14 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
+        // The three share their field names; each is checked against its own action.
         using TraceActions::CompleteTask;
-        const TraceActionInfo& action = m_Change == QuestChange::Activate     ? TraceActions::ActivateQuest
-                                        : m_Change == QuestChange::Deactivate ? TraceActions::DeactivateQuest
-                                                                              : static_cast<const TraceActionInfo&>(CompleteTask);
+        const TraceActionInfo& action = TracedAs(m_Change);
         QuestJournal* journal = m_Journal.Get();
         if (journal == nullptr)
         {
-            TraceTimeline(runtime, nullptr, action, t, {{CompleteTask.gone, m_ObjectName}, {CompleteTask.quest, m_Quest.Name()}});
+            TraceTimeline(runtime, nullptr, action, t,
+                          {{CompleteTask.gone, m_ObjectName}, {CompleteTask.quest, m_Quest.Name()}});
             return;
         }
         if (m_Change == QuestChange::CompleteTask)
@@ -159,7 +170,9 @@ public:
         RenderSettings& render = runtime.Service<RenderSettings>();
         const MaterialRef material = m_Material ? *m_Material : render.SkyMaterial();
         const float intensity = m_Intensity ? *m_Intensity : render.AmbientIntensity();
-        TraceTimeline(runtime, nullptr, TraceActions::SetSky, t, {{TraceActions::SetSky.material, material.Name()}, {TraceActions::SetSky.intensity, static_cast<double>(intensity)}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetSky, t,
+                      {{TraceActions::SetSky.material, material.Name()},
+                       {TraceActions::SetSky.intensity, static_cast<double>(intensity)}});
         render.SetSky(material, intensity);
     }
 

@@ -78,7 +78,8 @@ public:
     void Run(Runtime& runtime, double t) override
     {
         TraceTimeline(runtime, nullptr, TraceActions::Touch, t,
-                      {{TraceActions::Touch.finger, static_cast<std::int64_t>(m_Finger)}, {TraceActions::Touch.points, static_cast<std::int64_t>(m_Path.size())},
+                      {{TraceActions::Touch.finger, static_cast<std::int64_t>(m_Finger)},
+                       {TraceActions::Touch.points, static_cast<std::int64_t>(m_Path.size())},
                        {TraceActions::Touch.duration, m_Duration}});
         runtime.Service<HeadlessInput>().Touch(m_Finger, m_Path, m_Duration);
     }
@@ -95,7 +96,9 @@ public:
     KeyAction(Key key, double duration) : m_Key(key), m_Duration(duration) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, TraceActions::Key, t, {{TraceActions::Key.key, std::string(KeyName(m_Key))}, {TraceActions::Key.duration, m_Duration}});
+        TraceTimeline(
+            runtime, nullptr, TraceActions::Key, t,
+            {{TraceActions::Key.key, std::string(KeyName(m_Key))}, {TraceActions::Key.duration, m_Duration}});
         runtime.Service<HeadlessInput>().HoldKey(m_Key, m_Duration);
     }
 
@@ -115,10 +118,13 @@ public:
     {
         const auto points = static_cast<std::int64_t>(m_Path.size());
         if (m_Button < 0)
-            TraceTimeline(runtime, nullptr, TraceActions::Mouse, t, {{TraceActions::Mouse.points, points}, {TraceActions::Mouse.duration, m_Duration}});
+            TraceTimeline(runtime, nullptr, TraceActions::Mouse, t,
+                          {{TraceActions::Mouse.points, points}, {TraceActions::Mouse.duration, m_Duration}});
         else
             TraceTimeline(runtime, nullptr, TraceActions::Mouse, t,
-                          {{TraceActions::Mouse.button, static_cast<std::int64_t>(m_Button)}, {TraceActions::Mouse.points, points}, {TraceActions::Mouse.duration, m_Duration}});
+                          {{TraceActions::Mouse.button, static_cast<std::int64_t>(m_Button)},
+                           {TraceActions::Mouse.points, points},
+                           {TraceActions::Mouse.duration, m_Duration}});
         runtime.Service<HeadlessInput>().Mouse(m_Button, m_Path, m_Duration);
     }
 

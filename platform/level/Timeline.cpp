@@ -47,7 +47,8 @@ void Timeline::RunDue()
 void TraceTimeline(Runtime& runtime, const SceneObject* object, const TraceActionInfo& action, double t,
                    std::initializer_list<TraceField> fields)
 {
-    assert(InListedOrder(action.fields, fields, &TraceField::name) && "a timeline field its action in TraceEvents.h does not list");
+    assert(InListedOrder(action.fields, fields, &TraceField::name) &&
+           "a timeline field its action in TraceEvents.h does not list");
     Trace* trace = Tracing(runtime);
     if (trace == nullptr)
         return;

@@ -53,7 +53,9 @@ HttpRequestId HttpRequestBook::Open(const std::string& url, std::function<void(c
     const HttpRequestId id = m_Core->nextId++;
     m_Core->pending.emplace(id, Core::Pending{url, std::move(onDone)});
     if (Trace* trace = Tracing(m_Core->runtime))
-        trace->Record(nullptr, TraceEvents::HttpRequest, {{TraceEvents::HttpRequest.url, url}, {TraceEvents::HttpRequest.id, static_cast<std::int64_t>(id)}});
+        trace->Record(nullptr, TraceEvents::HttpRequest,
+                      {{TraceEvents::HttpRequest.url, url},
+                       {TraceEvents::HttpRequest.id, static_cast<std::int64_t>(id)}});
     return id;
 }
 
@@ -74,7 +76,9 @@ bool HttpRequestBook::Cancel(HttpRequestId id)
     const std::string url = std::move(it->second.url);
     m_Core->pending.erase(it);
     if (Trace* trace = Tracing(m_Core->runtime))
-        trace->Record(nullptr, TraceEvents::HttpCancel, {{TraceEvents::HttpCancel.url, url}, {TraceEvents::HttpCancel.id, static_cast<std::int64_t>(id)}});
+        trace->Record(nullptr, TraceEvents::HttpCancel,
+                      {{TraceEvents::HttpCancel.url, url},
+                       {TraceEvents::HttpCancel.id, static_cast<std::int64_t>(id)}});
     return true;
 }
 

@@ -28,7 +28,8 @@ void RenderSettings::Changed()
     EventSkyChange(*this);
     if (Trace* trace = Tracing(m_Runtime))
         trace->Record(nullptr, TraceEvents::SkyChange,
-                      {{TraceEvents::SkyChange.material, m_Sky.Name()}, {TraceEvents::SkyChange.intensity, static_cast<double>(m_AmbientIntensity)}});
+                      {{TraceEvents::SkyChange.material, m_Sky.Name()},
+                       {TraceEvents::SkyChange.intensity, static_cast<double>(m_AmbientIntensity)}});
 }
 
 } // namespace vigil

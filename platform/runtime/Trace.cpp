@@ -15,7 +15,8 @@ void Trace::Record(const SceneObject* object, const TraceEventInfo& event, std::
     RecordNamed(object != nullptr ? std::string_view(object->GetName()) : std::string_view(), event, fields);
 }
 
-void Trace::RecordNamed(std::string_view object, const TraceEventInfo& event, std::span<const TraceField> fields)
+void Trace::RecordNamed(std::string_view object, const TraceEventInfo& event,
+                        std::span<const TraceField> fields)
 {
     assert(FitsTraceTable(event, fields) && "a trace field its event in TraceEvents.h does not list");
     if (!IsEnabled())
@@ -36,9 +37,8 @@ bool FitsTraceTable(const TraceEventInfo& event, std::span<const TraceField> fie
         return InListedOrder(event.fields, fields, &TraceField::name);
     const std::size_t own = event.fields.size();
     return fields.size() >= own &&
-           std::equal(event.fields.begin(), event.fields.end(), fields.begin(), [](std::string_view listed, const TraceField& f) {
-               return listed == f.name;
-           });
+           std::equal(event.fields.begin(), event.fields.end(), fields.begin(),
+                      [](std::string_view listed, const TraceField& f) { return listed == f.name; });
 }
 
 Trace* Tracing(Runtime& runtime)

@@ -44,14 +44,16 @@ class Trace
 public:
     explicit Trace(Runtime& runtime) : m_Runtime(runtime) {}
     bool IsEnabled() const { return EventRecord.HasListeners(); }
-    void Record(const SceneObject* object, const TraceEventInfo& event, std::initializer_list<TraceField> fields = {})
+    void Record(const SceneObject* object, const TraceEventInfo& event,
+                std::initializer_list<TraceField> fields = {})
     {
         Record(object, event, std::span<const TraceField>(fields.begin(), fields.size()));
     }
     // For fields put together at run time (an entry of the level's timeline and its own fields).
     void Record(const SceneObject* object, const TraceEventInfo& event, std::span<const TraceField> fields);
     // For a reporter that knows its object by name only (a log line).
-    void RecordNamed(std::string_view object, const TraceEventInfo& event, std::span<const TraceField> fields);
+    void RecordNamed(std::string_view object, const TraceEventInfo& event,
+                     std::span<const TraceField> fields);
 
     Event<const TraceEntry&> EventRecord;
 

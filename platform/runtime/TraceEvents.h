@@ -28,7 +28,8 @@ enum class TraceShow : std::uint8_t
 {
     Ordinary,   // printed as it comes
     Frequent,   // comes about every frame: printed only with --all
-    Continuous, // reported every physics step while it lasts: printed when a run starts, and an "...Ended" line when it stops
+    Continuous, // reported every physics step while it lasts: printed when a run starts, and an
+                // "...Ended" line when it stops
 };
 
 struct TraceEventInfo
@@ -63,7 +64,8 @@ struct TraceActionInfo
 
 // Whether the names of `recorded` (through `nameOf`) are all in `listed`, in its order; any may be left out.
 template <std::ranges::input_range Recorded, typename NameOf = std::identity>
-constexpr bool InListedOrder(std::span<const std::string_view> listed, const Recorded& recorded, NameOf nameOf = {})
+constexpr bool InListedOrder(std::span<const std::string_view> listed, const Recorded& recorded,
+                             NameOf nameOf = {})
 {
     std::size_t next = 0;
     for (const auto& field : recorded)
@@ -147,7 +149,8 @@ inline constexpr NoiseEvent HearNoise{"EventHearNoise"};
 
 struct EmitNoiseEvent : TraceEventInfo // every noise made, footsteps included; world units
 {
-    static constexpr std::string_view tag = "tag", intensity = "intensity", radius = "radius", x = "x", y = "y", z = "z";
+    static constexpr std::string_view tag = "tag", intensity = "intensity", radius = "radius";
+    static constexpr std::string_view x = "x", y = "y", z = "z";
     static constexpr std::string_view FIELDS[] = {tag, intensity, radius, x, y, z};
     constexpr EmitNoiseEvent() : TraceEventInfo{"EmitNoise", TraceShow::Frequent, FIELDS} {}
 };
@@ -235,8 +238,8 @@ inline constexpr TextEvent Message{"Message"};
 
 struct RayHitEvent : TraceEventInfo // a ray node's cast, from its start to where it stopped; world units
 {
-    static constexpr std::string_view node = "node", hit = "hit", fromX = "fromX", fromY = "fromY", fromZ = "fromZ", x = "x",
-                                      y = "y", z = "z";
+    static constexpr std::string_view node = "node", hit = "hit";
+    static constexpr std::string_view fromX = "fromX", fromY = "fromY", fromZ = "fromZ", x = "x", y = "y", z = "z";
     static constexpr std::string_view FIELDS[] = {node, hit, fromX, fromY, fromZ, x, y, z};
     constexpr RayHitEvent() : TraceEventInfo{"RayHit", TraceShow::Frequent, FIELDS} {}
 };
@@ -303,7 +306,8 @@ inline constexpr FrameRateEvent FrameRate;
 
 struct QualityLevelEvent : TraceEventInfo
 {
-    static constexpr std::string_view index = "index", name = "name", applyExpensiveChanges = "applyExpensiveChanges";
+    static constexpr std::string_view index = "index", name = "name";
+    static constexpr std::string_view applyExpensiveChanges = "applyExpensiveChanges";
     static constexpr std::string_view FIELDS[] = {index, name, applyExpensiveChanges};
     constexpr QualityLevelEvent() : TraceEventInfo{"EventQualityLevel", TraceShow::Ordinary, FIELDS} {}
 };
@@ -330,8 +334,8 @@ inline constexpr HttpRequestEvent HttpCancel{"HttpCancel"};
 
 struct HttpResponseEvent : TraceEventInfo
 {
-    static constexpr std::string_view url = "url", id = "id", status = "status", failure = "failure", error = "error",
-                                      bytes = "bytes";
+    static constexpr std::string_view url = "url", id = "id", status = "status", failure = "failure";
+    static constexpr std::string_view error = "error", bytes = "bytes";
     static constexpr std::string_view FIELDS[] = {url, id, status, failure, error, bytes};
     constexpr HttpResponseEvent() : TraceEventInfo{"HttpResponse", TraceShow::Ordinary, FIELDS} {}
 };
@@ -339,29 +343,36 @@ inline constexpr HttpResponseEvent HttpResponse;
 
 // ---- platform: ads ---------------------------------------------------------------------------
 
+struct AdsSdkCalls
+{
+    std::string_view initialize = "initialize", createBanner = "createBanner", load = "load";
+    std::string_view show = "show", destroy = "destroy";
+};
+struct AdsSdkCallbacks
+{
+    std::string_view initialized = "initialized", loaded = "loaded", loadFailed = "loadFailed";
+    std::string_view opened = "opened", clicked = "clicked", reward = "reward", showFailed = "showFailed";
+    std::string_view closed = "closed";
+};
+
 // A call of the game into the ads SDK; `format`, `unit` and `ad` only for calls about one ad.
 struct AdsSdkCallEvent : TraceEventInfo
 {
     static constexpr std::string_view call = "call", format = "format", unit = "unit", ad = "ad";
     static constexpr std::string_view FIELDS[] = {call, format, unit, ad};
     constexpr AdsSdkCallEvent() : TraceEventInfo{"AdsSdkCall", TraceShow::Ordinary, FIELDS} {}
-    // The values of `call`.
-    static constexpr std::string_view initialize = "initialize", createBanner = "createBanner", load = "load", show = "show",
-                                      destroy = "destroy";
+    static constexpr AdsSdkCalls calls{}; // the values of `call`
 };
 inline constexpr AdsSdkCallEvent AdsSdkCall;
 
 // A callback of the SDK; `message` for failures, `type` and `amount` for a reward.
 struct AdsSdkCallbackEvent : TraceEventInfo
 {
-    static constexpr std::string_view callback = "callback", format = "format", unit = "unit", ad = "ad", message = "message",
-                                      type = "type", amount = "amount";
+    static constexpr std::string_view callback = "callback", format = "format", unit = "unit", ad = "ad";
+    static constexpr std::string_view message = "message", type = "type", amount = "amount";
     static constexpr std::string_view FIELDS[] = {callback, format, unit, ad, message, type, amount};
     constexpr AdsSdkCallbackEvent() : TraceEventInfo{"AdsSdkCallback", TraceShow::Ordinary, FIELDS} {}
-    // The values of `callback`.
-    static constexpr std::string_view initialized = "initialized", loaded = "loaded", loadFailed = "loadFailed",
-                                      opened = "opened", clicked = "clicked", reward = "reward", showFailed = "showFailed",
-                                      closed = "closed";
+    static constexpr AdsSdkCallbacks callbacks{}; // the values of `callback`
 };
 inline constexpr AdsSdkCallbackEvent AdsSdkCallback;
 
@@ -628,7 +639,8 @@ inline constexpr SetFocusAction SetFocus;
 // An answer with `status` and `bytes`, or a failure with `error`; `delay` in seconds.
 struct SetHttpAnswerAction : TraceActionInfo
 {
-    static constexpr std::string_view url = "url", status = "status", bytes = "bytes", error = "error", delay = "delay";
+    static constexpr std::string_view url = "url", status = "status", bytes = "bytes";
+    static constexpr std::string_view error = "error", delay = "delay";
     static constexpr std::string_view FIELDS[] = {url, status, bytes, error, delay};
     constexpr SetHttpAnswerAction() : TraceActionInfo{"setHttpAnswer", FIELDS} {}
 };
@@ -660,7 +672,8 @@ inline constexpr SetVariableAction SetVariable;
 
 struct CallAction : TraceActionInfo // `args`: the values given, as text
 {
-    static constexpr std::string_view gone = "gone", component = "component", operation = "operation", args = "args";
+    static constexpr std::string_view gone = "gone", component = "component", operation = "operation";
+    static constexpr std::string_view args = "args";
     static constexpr std::string_view FIELDS[] = {gone, component, operation, args};
     constexpr CallAction() : TraceActionInfo{"call", FIELDS} {}
 };
@@ -892,10 +905,17 @@ constexpr const Info* FindByName(const Info* const (&all)[N], std::string_view n
 } // namespace TraceTable
 
 static_assert(TraceTable::SortedByName(ALL_TRACE_EVENTS), "ALL_TRACE_EVENTS: keep the names sorted and each once");
-static_assert(TraceTable::SortedByName(ALL_TRACE_ACTIONS), "ALL_TRACE_ACTIONS: keep the names sorted and each once");
+static_assert(TraceTable::SortedByName(ALL_TRACE_ACTIONS),
+              "ALL_TRACE_ACTIONS: keep the names sorted and each once");
 
 // The library's event or action of that name, else null (an event of the game's own, a misspelt name).
-constexpr const TraceEventInfo* FindTraceEvent(std::string_view name) { return TraceTable::FindByName(ALL_TRACE_EVENTS, name); }
-constexpr const TraceActionInfo* FindTraceAction(std::string_view name) { return TraceTable::FindByName(ALL_TRACE_ACTIONS, name); }
+constexpr const TraceEventInfo* FindTraceEvent(std::string_view name)
+{
+    return TraceTable::FindByName(ALL_TRACE_EVENTS, name);
+}
+constexpr const TraceActionInfo* FindTraceAction(std::string_view name)
+{
+    return TraceTable::FindByName(ALL_TRACE_ACTIONS, name);
+}
 
 } // namespace vigil

@@ -207,7 +207,9 @@ void Actor::TraceDirection(Vec3 velocity)
     m_TracedDirection = direction;
     if (Trace* trace = Tracing(GetRuntime()))
         trace->Record(&GetObject(), TraceEvents::MoveDirection,
-                      {{TraceEvents::MoveDirection.x, double(direction.x)}, {TraceEvents::MoveDirection.z, double(direction.z)}, {TraceEvents::MoveDirection.speed, double(speed)}});
+                      {{TraceEvents::MoveDirection.x, double(direction.x)},
+                       {TraceEvents::MoveDirection.z, double(direction.z)},
+                       {TraceEvents::MoveDirection.speed, double(speed)}});
 }
 
 void Actor::Steer(float dt)
@@ -247,7 +249,9 @@ bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int p
 {
     if (Trace* trace = Tracing(GetRuntime()))
         trace->Record(&GetObject(), TraceEvents::MoveOrder,
-                      {{TraceEvents::MoveOrder.x, double(destination.x)}, {TraceEvents::MoveOrder.y, double(destination.y)}, {TraceEvents::MoveOrder.z, double(destination.z)},
+                      {{TraceEvents::MoveOrder.x, double(destination.x)},
+                       {TraceEvents::MoveOrder.y, double(destination.y)},
+                       {TraceEvents::MoveOrder.z, double(destination.z)},
                        {TraceEvents::MoveOrder.priority, std::int64_t{priority}}});
     const auto gone = [this] {
         return !IsActiveAndEnabled() || IsDestroyed() || GetRuntime().GetScene().IsBeingDestroyed(GetObject());
@@ -320,7 +324,9 @@ void Actor::TraceFailure(Vec3 destination, MoveFailure failure)
 {
     if (Trace* trace = Tracing(GetRuntime()))
         trace->Record(&GetObject(), TraceEvents::MoveFail,
-                      {{TraceEvents::MoveFail.x, double(destination.x)}, {TraceEvents::MoveFail.y, double(destination.y)}, {TraceEvents::MoveFail.z, double(destination.z)},
+                      {{TraceEvents::MoveFail.x, double(destination.x)},
+                       {TraceEvents::MoveFail.y, double(destination.y)},
+                       {TraceEvents::MoveFail.z, double(destination.z)},
                        {TraceEvents::MoveFail.reason, std::string(MoveFailureText(failure))}});
 }
 

@@ -135,7 +135,10 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& device, bool loo
     r.users = 1;
     m_Recordings.push_back(std::move(r));
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, TraceEvents::MicrophoneStart, {{TraceEvents::MicrophoneStart.device, name}, {TraceEvents::MicrophoneStart.frequency, static_cast<std::int64_t>(frequency)}, {TraceEvents::MicrophoneStart.loop, loop}});
+        t->Record(nullptr, TraceEvents::MicrophoneStart,
+                  {{TraceEvents::MicrophoneStart.device, name},
+                   {TraceEvents::MicrophoneStart.frequency, static_cast<std::int64_t>(frequency)},
+                   {TraceEvents::MicrophoneStart.loop, loop}});
     return m_Recordings.back().clip;
 }
 
