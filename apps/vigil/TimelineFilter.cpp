@@ -11,11 +11,7 @@ namespace vigil::cli
 namespace
 {
 // Events of the game's own, not in the table, are printed as they come.
-TraceShow ShowOf(std::string_view event)
-{
-    const TraceEventInfo* info = FindTraceEvent(event);
-    return info != nullptr ? info->show : TraceShow::Ordinary;
-}
+TraceShow ShowOf(const TraceEventInfo* info) { return info != nullptr ? info->show : TraceShow::Ordinary; }
 
 std::string FieldTextOf(const TraceEntry& entry, std::string_view field)
 {
@@ -27,9 +23,9 @@ std::string FieldTextOf(const TraceEntry& entry, std::string_view field)
 }
 } // namespace
 
-bool IsFrequentEvent(const std::string& event) { return ShowOf(event) == TraceShow::Frequent; }
+bool IsFrequentEvent(const std::string& event) { return ShowOf(FindTraceEvent(event)) == TraceShow::Frequent; }
 
-bool IsContinuousEvent(const std::string& event) { return ShowOf(event) == TraceShow::Continuous; }
+bool IsContinuousEvent(const std::string& event) { return ShowOf(FindTraceEvent(event)) == TraceShow::Continuous; }
 
 void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
 {
@@ -39,7 +35,7 @@ void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
         return;
     }
     const TraceEventInfo* info = FindTraceEvent(entry.event);
-    const TraceShow show = info != nullptr ? info->show : TraceShow::Ordinary;
+    const TraceShow show = ShowOf(info);
     if (show == TraceShow::Frequent)
         return;
     if (show == TraceShow::Continuous)
