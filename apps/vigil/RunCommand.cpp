@@ -136,9 +136,10 @@ public:
 // A log entry whose text names the data folder, with the folder written <data>; any other entry as it is.
 const TraceEntry& WithDataFolderShown(const TraceEntry& entry, const std::string& folder, TraceEntry& scratch)
 {
-    if (entry.event != "Log" || folder.empty())
+    if (entry.event != TraceEvents::Log.event || folder.empty())
         return entry;
-    const auto text = std::find_if(entry.fields.begin(), entry.fields.end(), [](const auto& f) { return f.first == "text"; });
+    const auto text = std::find_if(entry.fields.begin(), entry.fields.end(),
+                                   [](const auto& f) { return f.first == TraceEvents::Log.text; });
     const std::string* s = text != entry.fields.end() ? std::get_if<std::string>(&text->second) : nullptr;
     if (s == nullptr || s->find(folder) == std::string::npos)
         return entry;

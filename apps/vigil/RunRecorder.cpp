@@ -341,39 +341,41 @@ RunRecorder::RunRecorder(std::string levelName, double at) : m_At(at) { m_Record
 
 void RunRecorder::Offer(const TraceEntry& entry)
 {
+    using TraceEvents::AdsSdkCall, TraceEvents::AdsSdkCallback, TraceEvents::RayHit, TraceEvents::EmitNoise,
+        TraceEvents::See, TraceEvents::HearNoise, TraceEvents::Smell, TraceEvents::Feel;
     const std::string& e = entry.event;
-    if (e == "AdsSdkCall" || e == "AdsSdkCallback")
+    if (e == AdsSdkCall.event || e == AdsSdkCallback.event)
     {
         OfferAd(entry);
         return;
     }
-    if (e == "RayHit")
+    if (e == RayHit.event)
     {
-        m_Record.rays.push_back({entry.time, FieldText(entry, "node"), FieldText(entry, "hit"),
-                                 {ToFloat(FieldNumber(entry, "fromX")), ToFloat(FieldNumber(entry, "fromZ"))},
-                                 {ToFloat(FieldNumber(entry, "x")), ToFloat(FieldNumber(entry, "z"))}});
+        m_Record.rays.push_back({entry.time, FieldText(entry, RayHit.node), FieldText(entry, RayHit.hit),
+                                 {ToFloat(FieldNumber(entry, RayHit.fromX)), ToFloat(FieldNumber(entry, RayHit.fromZ))},
+                                 {ToFloat(FieldNumber(entry, RayHit.x)), ToFloat(FieldNumber(entry, RayHit.z))}});
         return;
     }
-    if (e == "EmitNoise")
+    if (e == EmitNoise.event)
     {
         PlanNoise noise;
-        noise.tag = FieldText(entry, "tag");
-        noise.position = {ToFloat(FieldNumber(entry, "x")), ToFloat(FieldNumber(entry, "z"))};
-        noise.radius = ToFloat(FieldNumber(entry, "radius"));
-        noise.intensity = ToFloat(FieldNumber(entry, "intensity"));
+        noise.tag = FieldText(entry, EmitNoise.tag);
+        noise.position = {ToFloat(FieldNumber(entry, EmitNoise.x)), ToFloat(FieldNumber(entry, EmitNoise.z))};
+        noise.radius = ToFloat(FieldNumber(entry, EmitNoise.radius));
+        noise.intensity = ToFloat(FieldNumber(entry, EmitNoise.intensity));
         noise.time = entry.time;
         m_Noises.push_back(std::move(noise));
         return;
     }
     SenseMark mark;
-    if (e == "EventSee")
-        mark = {entry.time, SenseKind::See, FieldText(entry, "target")};
-    else if (e == "EventHearNoise")
-        mark = {entry.time, SenseKind::Hear, FieldText(entry, "tag")};
-    else if (e == "EventSmell")
-        mark = {entry.time, SenseKind::Smell, FieldText(entry, "tag")};
-    else if (e == "EventFeel")
-        mark = {entry.time, SenseKind::Feel, FieldText(entry, "target")};
+    if (e == See.event)
+        mark = {entry.time, SenseKind::See, FieldText(entry, See.target)};
+    else if (e == HearNoise.event)
+        mark = {entry.time, SenseKind::Hear, FieldText(entry, HearNoise.tag)};
+    else if (e == Smell.event)
+        mark = {entry.time, SenseKind::Smell, FieldText(entry, Smell.tag)};
+    else if (e == Feel.event)
+        mark = {entry.time, SenseKind::Feel, FieldText(entry, Feel.target)};
     else
         return;
     // The trace names the perceiving object; the history it belongs to is settled at the end.
@@ -385,25 +387,29 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
     if (m_Record.ads.empty())
         for (AdFormat format : AD_FORMATS)
             m_Record.ads.push_back({std::string(AdFormatName(format)), {}, {}});
+    // A call and a callback name their ad by the same fields.
+    constexpr const auto& Call = TraceEvents::AdsSdkCall;
+    constexpr const auto& Callback = TraceEvents::AdsSdkCallback;
+    static_assert(Call.format == Callback.format && Call.ad == Callback.ad);
     AdFormat format = AdFormat::Banner;
-    if (!AdFormatFromName(FieldText(entry, "format"), format))
+    if (!AdFormatFromName(FieldText(entry, Call.format), format))
         return; // initialize and initialized: the lanes are there, nothing else changes
     const bool banner = format == AdFormat::Banner;
-    const auto id = static_cast<std::int64_t>(FieldNumber(entry, "ad"));
+    const auto id = static_cast<std::int64_t>(FieldNumber(entry, Call.ad));
     AdLane& lane = m_Record.ads[static_cast<std::size_t>(format)];
-    const bool call = entry.event == "AdsSdkCall";
-    const std::string what = FieldText(entry, call ? "call" : "callback");
+    const bool call = entry.event == Call.event;
+    const std::string what = FieldText(entry, call ? Call.call : Callback.callback);
     auto found = m_AdTracks.find(id);
-    if (call && (what == "createBanner" || (what == "load" && !banner)))
+    if (call && (what == Call.calls.createBanner || (what == Call.calls.load && !banner)))
     {
         found = m_AdTracks.insert_or_assign(id, AdTrack{static_cast<int>(format)}).first;
         found->second.visible = banner; // a banner view shows its ad as soon as it has one
     }
-    if (!call && (what == "loadFailed" || what == "showFailed"))
+    if (!call && (what == Callback.callbacks.loadFailed || what == Callback.callbacks.showFailed))
         lane.marks.push_back({entry.time, AdMarkKind::Failed});
-    else if (what == "clicked")
+    else if (what == Callback.callbacks.clicked)
         lane.marks.push_back({entry.time, AdMarkKind::Clicked});
-    else if (what == "reward")
+    else if (what == Callback.callbacks.reward)
         lane.marks.push_back({entry.time, AdMarkKind::Reward});
     if (found == m_AdTracks.end())
         return;
@@ -415,11 +421,11 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
     };
     if (call)
     {
-        if (what == "load" && !ad.destroyed)
+        if (what == Call.calls.load && !ad.destroyed)
             ++ad.loading;
-        else if (what == "show" && !ad.destroyed && banner)
+        else if (what == Call.calls.show && !ad.destroyed && banner)
             ad.visible = true;
-        else if (what == "show" && !ad.destroyed && ad.loaded)
+        else if (what == Call.calls.show && !ad.destroyed && ad.loaded)
         {
             // As the SDK does: one full-screen ad at a time, each shown once.
             if (ad.shown || m_AdShowing != 0)
@@ -430,27 +436,27 @@ void RunRecorder::OfferAd(const TraceEntry& entry)
                 m_AdShowing = id;
             }
         }
-        else if (what == "destroy")
+        else if (what == Call.calls.destroy)
         {
             ad.destroyed = true;
             endShowing();
         }
     }
-    else if (what == "loaded")
+    else if (what == Callback.callbacks.loaded)
     {
         ad.loading = std::max(ad.loading - 1, 0);
         ad.loaded = true;
     }
-    else if (what == "loadFailed")
+    else if (what == Callback.callbacks.loadFailed)
         ad.loading = std::max(ad.loading - 1, 0);
-    else if (what == "showFailed")
+    else if (what == Callback.callbacks.showFailed)
     {
         if (ad.refused > 0)
             --ad.refused;
         else
             endShowing();
     }
-    else if (what == "closed")
+    else if (what == Callback.callbacks.closed)
         endShowing();
 
     // The lane shows the most of what any ad of its format is doing.

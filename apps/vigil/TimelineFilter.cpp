@@ -8,27 +8,24 @@
 namespace vigil::cli
 {
 
-bool IsFrequentEvent(const std::string& event)
-{
-    return event == "EventChangeAwarenessLevel" || event == "TriggerRun" || event == "EmitNoise" ||
-           event == "EventMeterChange" || event == "SequenceRun" || event == "AnimatorParameter" ||
-           event == "EventTouchMoved" || event == "EventStick" || event == "EventMoveDirection" || event == "EventShotRotate" ||
-           event == "RayHit";
-}
-
-bool IsContinuousEvent(const std::string& event) { return event == "EventSee" || event == "EventFeel"; }
-
 namespace
 {
-std::string TargetOf(const TraceEntry& entry)
+// Events of the game's own, not in the table, are printed as they come.
+TraceShow ShowOf(const TraceEventInfo* info) { return info != nullptr ? info->show : TraceShow::Ordinary; }
+
+std::string FieldTextOf(const TraceEntry& entry, std::string_view field)
 {
     for (const auto& [name, value] : entry.fields)
-        if (name == "target")
+        if (name == field)
             if (const std::string* s = std::get_if<std::string>(&value))
                 return *s;
     return {};
 }
 } // namespace
+
+bool IsFrequentEvent(const std::string& event) { return ShowOf(FindTraceEvent(event)) == TraceShow::Frequent; }
+
+bool IsContinuousEvent(const std::string& event) { return ShowOf(FindTraceEvent(event)) == TraceShow::Continuous; }
 
 void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
 {
@@ -37,11 +34,13 @@ void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
         out << FormatTimelineLine(entry) << '\n';
         return;
     }
-    if (IsFrequentEvent(entry.event))
+    const TraceEventInfo* info = FindTraceEvent(entry.event);
+    const TraceShow show = ShowOf(info);
+    if (show == TraceShow::Frequent)
         return;
-    if (IsContinuousEvent(entry.event))
+    if (show == TraceShow::Continuous)
     {
-        const std::string target = TargetOf(entry);
+        const std::string target = FieldTextOf(entry, info->runKey);
         auto run = std::find_if(m_Runs.begin(), m_Runs.end(), [&](const Run& r) {
             return r.object == entry.object && r.event == entry.event && r.target == target;
         });
@@ -50,7 +49,7 @@ void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
             run->last = entry.time;
             return;
         }
-        m_Runs.push_back({entry.object, entry.event, target, entry.time, entry.time});
+        m_Runs.push_back({entry.object, entry.event, info->runKey, target, entry.time, entry.time});
     }
     out << FormatTimelineLine(entry) << '\n';
 }
@@ -68,10 +67,10 @@ void TimelineFilter::EndFrame(double time, std::ostream& out)
         TraceEntry ended;
         ended.time = time;
         ended.object = it->object;
-        ended.event = it->event + "Ended";
-        ended.fields.emplace_back("target", it->target);
-        ended.fields.emplace_back("since", it->start);
-        ended.fields.emplace_back("until", it->last);
+        ended.event = it->event + std::string(TraceEvents::ENDED_SUFFIX);
+        ended.fields.emplace_back(it->key, it->target);
+        ended.fields.emplace_back(TraceEvents::ENDED_SINCE, it->start);
+        ended.fields.emplace_back(TraceEvents::ENDED_UNTIL, it->last);
         out << FormatTimelineLine(ended) << '\n';
         it = m_Runs.erase(it);
     }

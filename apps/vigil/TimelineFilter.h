@@ -1,8 +1,10 @@
 #pragma once
-// Decides what the readable timeline shows. A sense that keeps perceiving a target reports it every
-// physics step (EventSee, EventFeel); the timeline shows the first report of such a run and adds an
-// "...Ended" line (with `since` and `until`) once the reports have stopped for HOLD seconds. Events that come every frame
-// (level changes, graph runs, emissions) are left out. With showAll every entry is printed as it is.
+// Decides what the readable timeline shows, as the trace table says of each event (TraceShow in
+// platform/runtime/TraceEvents.h). A sense that keeps perceiving a target reports it every physics
+// step (EventSee, EventFeel: continuous); the timeline shows the first report of such a run and adds
+// an "...Ended" line (with `since` and `until`) once the reports have stopped for HOLD seconds.
+// Events that come every frame (level changes, graph runs, emissions: frequent) are left out. With
+// showAll every entry is printed as it is.
 #include "platform/runtime/Trace.h"
 
 #include <iosfwd>
@@ -31,6 +33,7 @@ private:
     {
         std::string object;
         std::string event;
+        std::string_view key; // the field that tells runs apart, from the table
         std::string target;
         double start = 0.0;
         double last = 0.0;

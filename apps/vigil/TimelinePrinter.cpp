@@ -30,16 +30,16 @@ std::string ValueText(const TraceValue& value)
 std::string FormatTimelineLine(const TraceEntry& entry)
 {
     char head[160];
-    if (entry.event == "Log")
+    if (entry.event == TraceEvents::Log.event)
     {
         // A logged line reads as itself: "log: warning: <text>".
         std::string level, text;
         for (const auto& [name, value] : entry.fields)
         {
             const std::string* s = std::get_if<std::string>(&value);
-            if (s != nullptr && name == "level")
+            if (s != nullptr && name == TraceEvents::Log.level)
                 level = *s;
-            else if (s != nullptr && name == "text")
+            else if (s != nullptr && name == TraceEvents::Log.text)
                 text = *s;
         }
         std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, entry.object.c_str());

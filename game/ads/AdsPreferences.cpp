@@ -26,7 +26,9 @@ void WritePreference(Runtime& runtime, const SceneObject& writer, std::string_vi
     prefs->SetInt(key, on ? 1 : 0);
     prefs->Save(); // a failure is logged by the store
     if (Trace* trace = Tracing(runtime))
-        trace->Record(&writer, "EventPrefWrite", {{"key", std::string(key)}, {"value", std::int64_t{on ? 1 : 0}}});
+        trace->Record(&writer, TraceEvents::PrefWrite,
+                      {{TraceEvents::PrefWrite.key, std::string(key)},
+                       {TraceEvents::PrefWrite.value, std::int64_t{on ? 1 : 0}}});
 }
 
 } // namespace vigil::game

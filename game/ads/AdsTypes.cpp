@@ -33,7 +33,8 @@ public:
     {
         GameAdsManager* manager = m_Named ? (m_Object.Get() != nullptr ? m_Object->GetComponent<GameAdsManager>() : nullptr)
                                           : runtime.GetScene().FindComponent<GameAdsManager>();
-        TraceTimeline(runtime, manager != nullptr ? &manager->GetObject() : nullptr, "completeLevel", t, {});
+        TraceTimeline(runtime, manager != nullptr ? &manager->GetObject() : nullptr,
+                      TraceActions::CompleteLevel, t, {});
         if (manager == nullptr)
         {
             runtime.GetLog().Warning("completeLevel: no GameAdsManager to tell");

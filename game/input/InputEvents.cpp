@@ -73,7 +73,7 @@ void EventOnRaycastHitLayer::TraceChange(ScriptTrigger& trigger, bool hit, std::
     Trace* trace = Tracing(trigger.GetRuntime());
     if (trace == nullptr)
         return;
-    trace->Record(&trigger.GetObject(), "EventRaycastLayer", {{"hit", hit}});
+    trace->Record(&trigger.GetObject(), TraceEvents::RaycastLayer, {{TraceEvents::RaycastLayer.hit, hit}});
     if (hit)
         TraceRayHit(trigger.GetRuntime(), &trigger.GetObject(), node, m_SampleFrom, m_SampleHit.point,
                     m_SampleHit.collider != nullptr ? &m_SampleHit.collider->GetObject() : nullptr);

@@ -38,7 +38,9 @@ void TraceStick(const Component& stick, Vec2 before, Vec2 after)
     if (before == after)
         return;
     if (Trace* trace = Tracing(stick.GetRuntime()))
-        trace->Record(&stick.GetObject(), "EventStick", {{"x", static_cast<double>(after.x)}, {"y", static_cast<double>(after.y)}});
+        trace->Record(&stick.GetObject(), TraceEvents::Stick,
+                      {{TraceEvents::Stick.x, static_cast<double>(after.x)},
+                       {TraceEvents::Stick.y, static_cast<double>(after.y)}});
 }
 
 } // namespace

@@ -11,15 +11,15 @@ void TraceRayHit(Runtime& runtime, const SceneObject* by, std::string_view node,
     if (trace == nullptr)
         return;
     const auto d = [](float v) { return static_cast<double>(v); };
-    trace->Record(by, "RayHit",
-                  {{"node", std::string(node)},
-                   {"hit", TraceName(hit)},
-                   {"fromX", d(from.x)},
-                   {"fromY", d(from.y)},
-                   {"fromZ", d(from.z)},
-                   {"x", d(to.x)},
-                   {"y", d(to.y)},
-                   {"z", d(to.z)}});
+    trace->Record(by, TraceEvents::RayHit,
+                  {{TraceEvents::RayHit.node, std::string(node)},
+                   {TraceEvents::RayHit.hit, TraceName(hit)},
+                   {TraceEvents::RayHit.fromX, d(from.x)},
+                   {TraceEvents::RayHit.fromY, d(from.y)},
+                   {TraceEvents::RayHit.fromZ, d(from.z)},
+                   {TraceEvents::RayHit.x, d(to.x)},
+                   {TraceEvents::RayHit.y, d(to.y)},
+                   {TraceEvents::RayHit.z, d(to.z)}});
 }
 
 } // namespace vigil::game

@@ -72,7 +72,7 @@ void InstructionAddCoinWithDeltaTime::ShowText(const std::string& text) const
         label->m_Text = text;
         if (Runtime* runtime = object->GetScene().GetRuntime())
             if (Trace* trace = Tracing(*runtime))
-                trace->Record(object, "EventText", {{"text", text}});
+                trace->Record(object, TraceEvents::Text, {{TraceEvents::Text.text, text}});
     }
 }
 

@@ -106,8 +106,10 @@ Task StandardScreenshot::Run(ScriptArgs args)
         co_return;
     }
     if (Trace* trace = Tracing(*runtime))
-        trace->Record(args.Self.Get(), "EventScreenshot",
-                      {{"file", relative}, {"width", std::int64_t{resolutionWidth}}, {"height", std::int64_t{resolutionHeight}}});
+        trace->Record(args.Self.Get(), TraceEvents::Screenshot,
+                      {{TraceEvents::Screenshot.file, relative},
+                       {TraceEvents::Screenshot.width, std::int64_t{resolutionWidth}},
+                       {TraceEvents::Screenshot.height, std::int64_t{resolutionHeight}}});
 }
 
 InstructionSetFrameRate::InstructionSetFrameRate() : m_Framerate(IntegerSource::Make<GetIntegerConstant>(60)) {}

@@ -41,9 +41,10 @@ void MicrophoneNoiseHelper::OnUpdate()
     Log& log = GetRuntime().GetLog();
     const auto trace = [this, decibels](bool above) {
         if (Trace* t = Tracing(GetRuntime()))
-            t->Record(&GetObject(), "EventMicrophoneLevel",
-                      {{"decibels", static_cast<double>(decibels)}, {"threshold", static_cast<double>(detectionThresholdDb)},
-                       {"above", above}});
+            t->Record(&GetObject(), TraceEvents::MicrophoneLevel,
+                      {{TraceEvents::MicrophoneLevel.decibels, static_cast<double>(decibels)},
+                       {TraceEvents::MicrophoneLevel.threshold, static_cast<double>(detectionThresholdDb)},
+                       {TraceEvents::MicrophoneLevel.above, above}});
     };
     if (decibels > detectionThresholdDb && !isTriggered)
     {

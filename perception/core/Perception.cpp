@@ -112,7 +112,8 @@ void Perception::RelayAwareness(Perception* other) const
     if (relayed)
     {
         if (Trace* trace = Tracing(other->GetRuntime()))
-            trace->Record(&other->GetObject(), "EventRelayedAwareness", {{"source", TraceName(&GetObject())}});
+            trace->Record(&other->GetObject(), TraceEvents::RelayedAwareness,
+                          {{TraceEvents::RelayedAwareness.source, TraceName(&GetObject())}});
         other->EventRelayedAwareness.Raise(&GetObject());
     }
 }
@@ -132,7 +133,8 @@ void Perception::RelayEvidence(Perception* other) const
     if (anyNew)
     {
         if (Trace* trace = Tracing(other->GetRuntime()))
-            trace->Record(&other->GetObject(), "EventRelayedEvidence", {{"source", TraceName(&GetObject())}});
+            trace->Record(&other->GetObject(), TraceEvents::RelayedEvidence,
+                          {{TraceEvents::RelayedEvidence.source, TraceName(&GetObject())}});
         other->EventRelayedEvidence.Raise(&GetObject());
     }
 }
@@ -171,7 +173,7 @@ void Perception::OnTracked(SceneObject* target)
     if (!m_Announcing)
         return;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventTrack", {{"target", TraceName(target)}});
+        trace->Record(&GetObject(), TraceEvents::Track, {{TraceEvents::Track.target, TraceName(target)}});
     EventTrack.Raise(target);
     EventAwarenessChange.Raise();
 }
@@ -181,7 +183,7 @@ void Perception::OnUntracked(SceneObject* target)
     if (!m_Announcing)
         return;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventUntrack", {{"target", TraceName(target)}});
+        trace->Record(&GetObject(), TraceEvents::Untrack, {{TraceEvents::Untrack.target, TraceName(target)}});
     EventUntrack.Raise(target);
     EventAwarenessChange.Raise();
 }
@@ -196,14 +198,18 @@ void Perception::OnTrackerLevel(Tracker& tracker, float old, float level)
     SceneObject* target = tracker.GetTarget(); // a destroyed target reads as null for listeners
     const TrackerHandle handle = tracker.Handle();
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventChangeAwarenessLevel", {{"target", TraceName(target)}, {"level", static_cast<double>(level)}});
+        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessLevel,
+                      {{TraceEvents::ChangeAwarenessLevel.target, TraceName(target)},
+                       {TraceEvents::ChangeAwarenessLevel.level, static_cast<double>(level)}});
     EventChangeAwarenessLevel.Raise(target, level);
     EventAwarenessChange.Raise();
     const AwareStage stage = GetAwareStage(level);
     if (GetAwareStage(old) == stage || !m_Announcing || m_Cortex.Pool()->Get(handle) == nullptr)
         return;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventChangeAwarenessStage", {{"target", TraceName(target)}, {"stage", std::string(AwareStageName(stage))}});
+        trace->Record(&GetObject(), TraceEvents::ChangeAwarenessStage,
+                      {{TraceEvents::ChangeAwarenessStage.target, TraceName(target)},
+                       {TraceEvents::ChangeAwarenessStage.stage, std::string(AwareStageName(stage))}});
     EventChangeAwarenessStage.Raise(target, stage);
 }
 
@@ -213,7 +219,8 @@ void Perception::OnNoticedEvidence(SceneObject* evidence)
         return;
     m_LastNoticedEvidence = evidence;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventNoticeEvidence", {{"evidence", TraceName(evidence)}});
+        trace->Record(&GetObject(), TraceEvents::NoticeEvidence,
+                      {{TraceEvents::NoticeEvidence.evidence, TraceName(evidence)}});
     EventNoticeEvidence.Raise(evidence);
 }
 

@@ -14,13 +14,13 @@ void EmitNoise(Runtime& runtime, const StimulusNoise& noise, std::vector<Percept
     if (Trace* trace = Tracing(runtime))
     {
         const Vec3 p = noise.Position();
-        trace->Record(source, "EmitNoise",
-                      {{"tag", noise.Tag()},
-                       {"intensity", static_cast<double>(noise.Intensity())},
-                       {"radius", static_cast<double>(noise.Radius())},
-                       {"x", static_cast<double>(p.x)},
-                       {"y", static_cast<double>(p.y)},
-                       {"z", static_cast<double>(p.z)}});
+        trace->Record(source, TraceEvents::EmitNoise,
+                      {{TraceEvents::EmitNoise.tag, noise.Tag()},
+                       {TraceEvents::EmitNoise.intensity, static_cast<double>(noise.Intensity())},
+                       {TraceEvents::EmitNoise.radius, static_cast<double>(noise.Radius())},
+                       {TraceEvents::EmitNoise.x, static_cast<double>(p.x)},
+                       {TraceEvents::EmitNoise.y, static_cast<double>(p.y)},
+                       {TraceEvents::EmitNoise.z, static_cast<double>(p.z)}});
     }
     ForEachListener(runtime, noise.Position(), noise.Radius(), results,
                     [&](Perception&, SensorHear& hear) { hear.OnReceiveNoise(noise); });

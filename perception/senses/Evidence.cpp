@@ -44,11 +44,11 @@ void Evidence::SetTampered(bool tampered)
     if (tampered)
     {
         if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventTamper");
+            trace->Record(&GetObject(), TraceEvents::Tamper);
         EventTamper.Raise();
     }
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventChange", {{"tampered", tampered}});
+        trace->Record(&GetObject(), TraceEvents::Change, {{TraceEvents::Change.tampered, tampered}});
     EventChange.Raise();
 }
 

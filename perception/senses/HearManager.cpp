@@ -13,7 +13,8 @@ void HearManager::SetGlobalDin(float value)
 {
     m_GlobalDin = value;
     if (Trace* trace = Tracing(m_Runtime))
-        trace->Record(nullptr, "EventChangeGlobalDin", {{"din", static_cast<double>(value)}});
+        trace->Record(nullptr, TraceEvents::ChangeGlobalDin,
+                      {{TraceEvents::ChangeGlobalDin.din, static_cast<double>(value)}});
     EventChangeGlobalDin.Raise();
 }
 

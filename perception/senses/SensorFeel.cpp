@@ -113,7 +113,8 @@ void SensorFeel::Felt(Perception& perception, const TrackerRef& tracker, SceneOb
     perception.AddAwareness(tracker, amount, 1.0f);
     // Felt means felt in full: there is no partial contact.
     if (Trace* trace = Tracing(perception.GetRuntime()))
-        trace->Record(&perception.GetObject(), "EventFeel", {{"target", TraceName(&target)}, {"score", 1.0}});
+        trace->Record(&perception.GetObject(), TraceEvents::Feel,
+                      {{TraceEvents::Feel.target, TraceName(&target)}, {TraceEvents::Feel.score, 1.0}});
     EventFeel.Raise(&target);
 }
 

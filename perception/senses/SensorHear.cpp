@@ -97,8 +97,9 @@ void SensorHear::OnReceiveNoise(const StimulusNoise& stimulus)
     Perception* perception = GetPerception();
     Trace* trace = perception != nullptr ? Tracing(perception->GetRuntime()) : nullptr;
     if (trace != nullptr)
-        trace->Record(&perception->GetObject(), "EventReceiveNoise",
-                      {{"tag", stimulus.Tag()}, {"intensity", static_cast<double>(intensity)}});
+        trace->Record(&perception->GetObject(), TraceEvents::ReceiveNoise,
+                      {{TraceEvents::ReceiveNoise.tag, stimulus.Tag()},
+                       {TraceEvents::ReceiveNoise.intensity, static_cast<double>(intensity)}});
     const std::string& tag = stimulus.Tag();
     EventReceiveNoise.Raise(tag, intensity);
 
@@ -106,8 +107,9 @@ void SensorHear::OnReceiveNoise(const StimulusNoise& stimulus)
         return;
     m_LastNoiseReceived = stimulus;
     if (perception != nullptr && (trace = Tracing(perception->GetRuntime())) != nullptr)
-        trace->Record(&perception->GetObject(), "EventHearNoise",
-                      {{"tag", tag}, {"intensity", static_cast<double>(intensity)}});
+        trace->Record(&perception->GetObject(), TraceEvents::HearNoise,
+                      {{TraceEvents::HearNoise.tag, tag},
+                       {TraceEvents::HearNoise.intensity, static_cast<double>(intensity)}});
     EventHearNoise.Raise(tag);
 }
 

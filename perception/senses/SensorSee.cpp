@@ -319,7 +319,9 @@ void SensorSee::Seen(Perception& perception, const TrackerRef& tracker, SceneObj
     perception.AddAwareness(tracker, score * speed * step, 1.0f);
     m_PositionsLastSeen.Insert(target.GetInstanceId()) = target.GetPosition();
     if (Trace* trace = Tracing(perception.GetRuntime()))
-        trace->Record(&perception.GetObject(), "EventSee", {{"target", TraceName(&target)}, {"score", static_cast<double>(score)}});
+        trace->Record(&perception.GetObject(), TraceEvents::See,
+                      {{TraceEvents::See.target, TraceName(&target)},
+                       {TraceEvents::See.score, static_cast<double>(score)}});
     EventSee.Raise(&target);
 }
 

@@ -213,19 +213,21 @@ void SensorSmell::RecordChanges(Perception& perception)
     {
         const Trace* before = previous(current.Tag);
         if (before == nullptr || before->ScentId != current.ScentId)
-            trace->Record(&perception.GetObject(), "EventSmell",
-                          {{"tag", current.Tag},
-                           {"intensity", static_cast<double>(current.Score)},
-                           {"marker", MarkerNumber(perception.GetRuntime(), current.Tag, current.ScentId)}});
+            trace->Record(&perception.GetObject(), TraceEvents::Smell,
+                          {{TraceEvents::Smell.tag, current.Tag},
+                           {TraceEvents::Smell.intensity, static_cast<double>(current.Score)},
+                           {TraceEvents::Smell.marker,
+                            MarkerNumber(perception.GetRuntime(), current.Tag, current.ScentId)}});
     }
     for (std::size_t i = 0; i < m_PreviousCount; ++i)
     {
         const Trace& lost = m_PreviousTraces[i];
         if (Find(lost.Tag) == nullptr)
-            trace->Record(&perception.GetObject(), "EventSmellLost",
-                          {{"tag", lost.Tag},
-                           {"intensity", 0.0},
-                           {"marker", MarkerNumber(perception.GetRuntime(), lost.Tag, lost.ScentId)}});
+            trace->Record(&perception.GetObject(), TraceEvents::SmellLost,
+                          {{TraceEvents::SmellLost.tag, lost.Tag},
+                           {TraceEvents::SmellLost.intensity, 0.0},
+                           {TraceEvents::SmellLost.marker,
+                            MarkerNumber(perception.GetRuntime(), lost.Tag, lost.ScentId)}});
     }
 }
 

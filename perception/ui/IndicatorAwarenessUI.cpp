@@ -251,14 +251,16 @@ void IndicatorAwarenessUI::TraceShown(Perception& perception, float level)
         if (r.stage != stage)
         {
             r.stage = stage;
-            trace.Record(&GetObject(), "EventIndicatorStage",
-                         {{"perception", TraceName(&perception.GetObject())}, {"stage", std::string(AwareStageName(stage))}});
+            trace.Record(&GetObject(), TraceEvents::IndicatorStage,
+                         {{TraceEvents::IndicatorStage.perception, TraceName(&perception.GetObject())},
+                          {TraceEvents::IndicatorStage.stage, std::string(AwareStageName(stage))}});
         }
         return;
     }
     m_Reported.push_back({&perception, TraceName(&perception.GetObject()), stage, true});
-    trace.Record(&GetObject(), "EventIndicatorShow",
-                 {{"perception", m_Reported.back().name}, {"stage", std::string(AwareStageName(stage))}});
+    trace.Record(&GetObject(), TraceEvents::IndicatorShow,
+                 {{TraceEvents::IndicatorShow.perception, m_Reported.back().name},
+                  {TraceEvents::IndicatorShow.stage, std::string(AwareStageName(stage))}});
 }
 
 void IndicatorAwarenessUI::TraceEndFrame()
@@ -272,7 +274,8 @@ void IndicatorAwarenessUI::TraceEndFrame()
             ++it;
             continue;
         }
-        trace.Record(&GetObject(), "EventIndicatorHide", {{"perception", it->name}});
+        trace.Record(&GetObject(), TraceEvents::IndicatorHide,
+                     {{TraceEvents::IndicatorHide.perception, it->name}});
         it = m_Reported.erase(it);
     }
 }

@@ -14,8 +14,9 @@ void MeterReport::Offer(Runtime& runtime, const SceneObject& object, std::string
     if (hundredths == m_Reported)
         return;
     m_Reported = hundredths;
-    trace->Record(&object, "EventMeterChange",
-                  {{"section", std::string(section)}, {"ratio", static_cast<double>(hundredths) / 100.0}});
+    trace->Record(&object, TraceEvents::MeterChange,
+                  {{TraceEvents::MeterChange.section, std::string(section)},
+                   {TraceEvents::MeterChange.ratio, static_cast<double>(hundredths) / 100.0}});
 }
 
 } // namespace vigil

@@ -233,29 +233,29 @@ struct SimulatedAdsCore : std::enable_shared_from_this<SimulatedAdsCore>
         Trace* trace = Tracing(runtime);
         if (trace == nullptr)
             return;
-        std::vector<TraceField> fields{{"call", std::string(call)}};
+        std::vector<TraceField> fields{{TraceEvents::AdsSdkCall.call, std::string(call)}};
         if (key != nullptr)
         {
-            fields.push_back({"format", std::string(AdFormatName(key->format))});
-            fields.push_back({"unit", key->unit});
-            fields.push_back({"ad", key->id});
+            fields.push_back({TraceEvents::AdsSdkCall.format, std::string(AdFormatName(key->format))});
+            fields.push_back({TraceEvents::AdsSdkCall.unit, key->unit});
+            fields.push_back({TraceEvents::AdsSdkCall.ad, key->id});
         }
-        trace->Record(nullptr, "AdsSdkCall", fields);
+        trace->Record(nullptr, TraceEvents::AdsSdkCall, fields);
     }
     void TraceCallback(std::string_view callback, const AdKey* key, std::initializer_list<TraceField> extra = {})
     {
         Trace* trace = Tracing(runtime);
         if (trace == nullptr)
             return;
-        std::vector<TraceField> fields{{"callback", std::string(callback)}};
+        std::vector<TraceField> fields{{TraceEvents::AdsSdkCallback.callback, std::string(callback)}};
         if (key != nullptr)
         {
-            fields.push_back({"format", std::string(AdFormatName(key->format))});
-            fields.push_back({"unit", key->unit});
-            fields.push_back({"ad", key->id});
+            fields.push_back({TraceEvents::AdsSdkCallback.format, std::string(AdFormatName(key->format))});
+            fields.push_back({TraceEvents::AdsSdkCallback.unit, key->unit});
+            fields.push_back({TraceEvents::AdsSdkCallback.ad, key->id});
         }
         fields.insert(fields.end(), extra.begin(), extra.end());
-        trace->Record(nullptr, "AdsSdkCallback", fields);
+        trace->Record(nullptr, TraceEvents::AdsSdkCallback, fields);
     }
 
     void Remember(const std::shared_ptr<const void>& object, AdFormat format, std::int64_t id)
@@ -322,7 +322,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall("show", &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.show, &m_Key);
         ++core->shows[Index(m_Key.format)];
         if (m_Destroyed)
             return;
@@ -352,7 +352,7 @@ public:
         core->Schedule(opens, [self](SimulatedAdsCore& c) {
             if (const auto ad = Alive(self))
             {
-                c.TraceCallback("opened", &ad->m_Key);
+                c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.opened, &ad->m_Key);
                 ad->OnAdFullScreenContentOpened.Raise();
             }
         });
@@ -360,7 +360,7 @@ public:
             core->Schedule(opens + m_Plan.openSeconds / 2.0, [self](SimulatedAdsCore& c) {
                 if (const auto ad = Alive(self))
                 {
-                    c.TraceCallback("clicked", &ad->m_Key);
+                    c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.clicked, &ad->m_Key);
                     ad->OnAdClicked.Raise();
                 }
             });
@@ -375,7 +375,7 @@ public:
     {
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (core)
-            core->TraceCall("destroy", &m_Key);
+            core->TraceCall(TraceEvents::AdsSdkCall.calls.destroy, &m_Key);
         if (m_Destroyed)
             return;
         m_Destroyed = true;
@@ -397,7 +397,8 @@ private:
 
     void RaiseFailed(SimulatedAdsCore& core, const std::string& message)
     {
-        core.TraceCallback("showFailed", &m_Key, {{"message", message}});
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.showFailed, &m_Key,
+                           {{TraceEvents::AdsSdkCallback.message, message}});
         const AdError error{message};
         OnAdFullScreenContentFailed.Raise(error);
     }
@@ -409,7 +410,9 @@ private:
         const std::shared_ptr<SimulatedFullScreenAd> keep = shared_from_this();
         if (m_Plan.rewards && IsRewardedFormat(m_Key.format))
         {
-            core.TraceCallback("reward", &m_Key, {{"type", m_Plan.reward.type}, {"amount", m_Plan.reward.amount}});
+            core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.reward, &m_Key,
+                               {{TraceEvents::AdsSdkCallback.type, m_Plan.reward.type},
+                                {TraceEvents::AdsSdkCallback.amount, m_Plan.reward.amount}});
             ++core.rewards[Index(m_Key.format)];
             const std::function<void(const AdReward&)> onReward = std::move(m_OnReward);
             m_OnReward = nullptr;
@@ -418,7 +421,7 @@ private:
             if (m_Destroyed)
                 return;
         }
-        core.TraceCallback("closed", &m_Key);
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.closed, &m_Key);
         OnAdFullScreenContentClosed.Raise();
     }
 
@@ -446,7 +449,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall("load", &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.load, &m_Key);
         ++core->loads[Index(AdFormat::Banner)];
         if (m_Destroyed)
             return;
@@ -463,7 +466,7 @@ public:
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (!core)
             return;
-        core->TraceCall("show", &m_Key);
+        core->TraceCall(TraceEvents::AdsSdkCall.calls.show, &m_Key);
         ++core->shows[Index(AdFormat::Banner)];
         if (m_Destroyed)
             return;
@@ -475,7 +478,7 @@ public:
     {
         const std::shared_ptr<SimulatedAdsCore> core = m_Core.lock();
         if (core)
-            core->TraceCall("destroy", &m_Key);
+            core->TraceCall(TraceEvents::AdsSdkCall.calls.destroy, &m_Key);
         if (m_Destroyed)
             return;
         m_Destroyed = true;
@@ -496,7 +499,8 @@ private:
         if (!plan.filled)
         {
             // A refresh that fails leaves the ad it had.
-            core.TraceCallback("loadFailed", &m_Key, {{"message", plan.loadError}});
+            core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loadFailed, &m_Key,
+                               {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
             const AdError error{plan.loadError};
             OnBannerAdLoadFailed.Raise(error);
             return;
@@ -504,7 +508,7 @@ private:
         m_Loaded = true;
         m_Clicks = plan.clicks;
         m_ClickPlanned = false;
-        core.TraceCallback("loaded", &m_Key);
+        core.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loaded, &m_Key);
         OnBannerAdLoaded.Raise();
         MaybeClick(core);
     }
@@ -518,7 +522,7 @@ private:
         core.Schedule(core.settings.openSeconds / 2.0, [self = weak_from_this()](SimulatedAdsCore& c) {
             if (const auto banner = Alive(self))
             {
-                c.TraceCallback("clicked", &banner->m_Key);
+                c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.clicked, &banner->m_Key);
                 banner->OnAdClicked.Raise();
             }
         });
@@ -552,11 +556,11 @@ SimulatedAdsSdk::~SimulatedAdsSdk() = default;
 void SimulatedAdsSdk::Initialize(std::function<void(const InitializationStatus&)> onComplete)
 {
     SimulatedAdsCore& core = *m_Core;
-    core.TraceCall("initialize", nullptr);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.initialize, nullptr);
     ++core.initializeCount;
     core.Schedule(core.settings.initLatency, [onComplete = std::move(onComplete)](SimulatedAdsCore& c) {
         c.initialized = true;
-        c.TraceCallback("initialized", nullptr);
+        c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.initialized, nullptr);
         if (onComplete)
             onComplete(InitializationStatus{});
     });
@@ -566,7 +570,7 @@ std::shared_ptr<BannerView> SimulatedAdsSdk::CreateBanner(const std::string& uni
 {
     SimulatedAdsCore& core = *m_Core;
     AdKey key{AdFormat::Banner, unitId, core.nextId++};
-    core.TraceCall("createBanner", &key);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.createBanner, &key);
     auto banner = std::make_shared<detail::SimulatedBannerView>(m_Core, std::move(key), size, position);
     core.Remember(banner, AdFormat::Banner, core.nextId - 1);
     return banner;
@@ -576,7 +580,7 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
 {
     SimulatedAdsCore& core = *m_Core;
     AdKey key{format, unitId, core.nextId++};
-    core.TraceCall("load", &key);
+    core.TraceCall(TraceEvents::AdsSdkCall.calls.load, &key);
     ++core.loads[detail::Index(format)];
     AdPlan plan;
     if (format == AdFormat::Banner)
@@ -590,7 +594,8 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
                                               onComplete = std::move(onComplete)](SimulatedAdsCore& c) {
         if (!plan.filled)
         {
-            c.TraceCallback("loadFailed", &key, {{"message", plan.loadError}});
+            c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loadFailed, &key,
+                            {{TraceEvents::AdsSdkCallback.message, plan.loadError}});
             const AdError error{plan.loadError};
             if (onComplete)
                 onComplete(nullptr, &error);
@@ -598,7 +603,7 @@ void SimulatedAdsSdk::Load(AdFormat format, const std::string& unitId, const AdR
         }
         auto ad = std::make_shared<detail::SimulatedFullScreenAd>(c.weak_from_this(), key, plan);
         c.Remember(ad, key.format, key.id);
-        c.TraceCallback("loaded", &key);
+        c.TraceCallback(TraceEvents::AdsSdkCallback.callbacks.loaded, &key);
         if (onComplete)
             onComplete(std::move(ad), nullptr);
     });

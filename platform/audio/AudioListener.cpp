@@ -23,7 +23,8 @@ void AudioListener::SetVolume(Runtime& runtime, float volume)
         return;
     current = volume;
     if (Trace* t = Tracing(runtime))
-        t->Record(nullptr, "EventListenerVolume", {{"volume", static_cast<double>(volume)}});
+        t->Record(nullptr, TraceEvents::ListenerVolume,
+                  {{TraceEvents::ListenerVolume.volume, static_cast<double>(volume)}});
 }
 
 float AudioListener::GetVolume(Runtime& runtime) { return runtime.Service<AudioVolumes>().Listener; }
@@ -35,7 +36,7 @@ void AudioListener::SetMusicMuted(Runtime& runtime, bool muted)
         return;
     current = muted;
     if (Trace* t = Tracing(runtime))
-        t->Record(nullptr, "EventMusicMute", {{"muted", muted}});
+        t->Record(nullptr, TraceEvents::MusicMute, {{TraceEvents::MusicMute.muted, muted}});
 }
 
 bool AudioListener::IsMusicMuted(Runtime& runtime) { return runtime.Service<AudioVolumes>().MusicMuted; }

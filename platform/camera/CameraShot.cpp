@@ -29,8 +29,10 @@ void CameraShot::Turn(const char* shot, float& pitch, float& yaw, float addPitch
     pitch = newPitch;
     yaw = newYaw;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventShotRotate",
-                      {{"shot", std::string(shot)}, {"pitch", double(pitch)}, {"yaw", double(yaw)}});
+        trace->Record(&GetObject(), TraceEvents::ShotRotate,
+                      {{TraceEvents::ShotRotate.shot, std::string(shot)},
+                       {TraceEvents::ShotRotate.pitch, double(pitch)},
+                       {TraceEvents::ShotRotate.yaw, double(yaw)}});
 }
 
 } // namespace vigil

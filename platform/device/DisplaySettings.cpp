@@ -20,7 +20,9 @@ void DisplaySettings::SetTargetFrameRate(int fps)
 {
     if (fps == m_TargetFrameRate) return;
     m_TargetFrameRate = fps;
-    if (Trace* t = Tracing(m_Runtime)) t->Record(nullptr, "EventFrameRate", {{"fps", static_cast<std::int64_t>(fps)}});
+    if (Trace* t = Tracing(m_Runtime))
+        t->Record(nullptr, TraceEvents::FrameRate,
+                  {{TraceEvents::FrameRate.fps, static_cast<std::int64_t>(fps)}});
 }
 
 std::optional<double> DisplaySettings::TargetFrameSeconds() const
@@ -52,9 +54,10 @@ void DisplaySettings::SetQualityLevel(int index, bool applyExpensiveChanges)
                                    m_QualityNames[static_cast<std::size_t>(clamped)] + "\")");
     m_QualityLevel = clamped;
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, "EventQualityLevel",
-                  {{"index", static_cast<std::int64_t>(clamped)}, {"name", QualityName()},
-                   {"applyExpensiveChanges", applyExpensiveChanges}});
+        t->Record(nullptr, TraceEvents::QualityLevel,
+                  {{TraceEvents::QualityLevel.index, static_cast<std::int64_t>(clamped)},
+                   {TraceEvents::QualityLevel.name, QualityName()},
+                   {TraceEvents::QualityLevel.applyExpensiveChanges, applyExpensiveChanges}});
 }
 
 int DisplaySettings::ScreenWidth() const { return m_Runtime.Service<Screen>().GetWidth(); }

@@ -14,7 +14,8 @@ bool HeadlessUrlOpener::Open(const std::string& url)
         return false;
     }
     m_Opened.push_back(url);
-    if (Trace* t = Tracing(m_Runtime)) t->Record(nullptr, "UrlOpen", {{"url", url}});
+    if (Trace* t = Tracing(m_Runtime))
+        t->Record(nullptr, TraceEvents::UrlOpen, {{TraceEvents::UrlOpen.url, url}});
     return true;
 }
 

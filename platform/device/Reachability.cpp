@@ -41,7 +41,8 @@ void Reachability::Set(NetworkReachability value)
     if (value == m_Value) return;
     m_Value = value;
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, "EventReachability", {{"reachability", static_cast<std::int64_t>(value)}});
+        t->Record(nullptr, TraceEvents::Reachability,
+                  {{TraceEvents::Reachability.reachability, static_cast<std::int64_t>(value)}});
 }
 
 } // namespace vigil

@@ -46,7 +46,8 @@ bool XdgUrlOpener::Open(const std::string& url)
         return false;
     }
     m_Children.push_back(pid);
-    if (Trace* t = Tracing(m_Runtime)) t->Record(nullptr, "UrlOpen", {{"url", url}});
+    if (Trace* t = Tracing(m_Runtime))
+        t->Record(nullptr, TraceEvents::UrlOpen, {{TraceEvents::UrlOpen.url, url}});
     return true;
 }
 

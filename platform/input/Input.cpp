@@ -72,7 +72,9 @@ void Input::SetCursorVisible(bool visible)
 
 void Input::TraceCursor()
 {
-    if (Trace* t = Tracing(m_Runtime)) t->Record(nullptr, "EventCursor", {{"locked", m_CursorLocked}, {"visible", m_CursorVisible}});
+    if (Trace* t = Tracing(m_Runtime))
+        t->Record(nullptr, TraceEvents::Cursor,
+                  {{TraceEvents::Cursor.locked, m_CursorLocked}, {TraceEvents::Cursor.visible, m_CursorVisible}});
 }
 
 const InputDevice* Input::Current(InputDeviceKind kind) const
@@ -95,8 +97,10 @@ void Input::ChangeDevice(const std::string& name, InputDeviceKind kind, InputDev
     const auto found = std::find_if(m_Devices.begin(), m_Devices.end(),
                                     [&](const auto& d) { return d->displayName == name && d->kind == kind; });
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, "EventInputDevice",
-                  {{"name", name}, {"kind", std::string(InputDeviceKindName(kind))}, {"change", std::string(InputDeviceChangeName(change))}});
+        t->Record(nullptr, TraceEvents::InputDevice,
+                  {{TraceEvents::InputDevice.name, name},
+                   {TraceEvents::InputDevice.kind, std::string(InputDeviceKindName(kind))},
+                   {TraceEvents::InputDevice.change, std::string(InputDeviceChangeName(change))}});
     if (found == m_Devices.end())
     {
         if (change == InputDeviceChange::Added)
@@ -179,11 +183,13 @@ void Input::Step()
         f.shownPosition = f.position;
         m_Touches.push_back(touch);
         if (trace == nullptr || touch.phase == TouchPhase::Stationary) continue;
-        const TraceField fields[] = {{"finger", static_cast<std::int64_t>(touch.fingerId)},
-                                     {"phase", std::string(TouchPhaseName(touch.phase))},
-                                     {"x", static_cast<double>(touch.position.x)},
-                                     {"y", static_cast<double>(touch.position.y)}};
-        trace->Record(nullptr, touch.phase == TouchPhase::Moved ? "EventTouchMoved" : "EventTouch", fields);
+        const TraceEvents::TouchEvent& event =
+            touch.phase == TouchPhase::Moved ? TraceEvents::TouchMoved : TraceEvents::Touch;
+        const TraceField fields[] = {{event.finger, static_cast<std::int64_t>(touch.fingerId)},
+                                     {event.phase, std::string(TouchPhaseName(touch.phase))},
+                                     {event.x, static_cast<double>(touch.position.x)},
+                                     {event.y, static_cast<double>(touch.position.y)}};
+        trace->Record(nullptr, event, fields);
     }
     // A finger reported as lifted is gone from the next frame on.
     std::erase_if(m_Fingers, [this](const Finger& f) {
@@ -199,7 +205,9 @@ void Input::Step()
         k.was = k.held;
         k.held = k.fed;
         if (k.held != k.was && trace != nullptr)
-            trace->Record(nullptr, "EventKey", {{"key", std::string(KeyName(static_cast<Key>(i)))}, {"down", k.held}});
+            trace->Record(nullptr, TraceEvents::Key,
+                          {{TraceEvents::Key.key, std::string(KeyName(static_cast<Key>(i)))},
+                           {TraceEvents::Key.down, k.held}});
     }
 
     m_MouseDelta = m_FedMousePosition - m_MousePosition;

@@ -86,6 +86,17 @@ enum class QuestChange
     CompleteTask,
 };
 
+const TraceActionInfo& TracedAs(QuestChange change)
+{
+    switch (change)
+    {
+    case QuestChange::Activate: return TraceActions::ActivateQuest;
+    case QuestChange::Deactivate: return TraceActions::DeactivateQuest;
+    case QuestChange::CompleteTask: break;
+    }
+    return TraceActions::CompleteTask;
+}
+
 class ChangeQuest final : public TimelineAction
 {
 public:
@@ -96,19 +107,21 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        const char* name = m_Change == QuestChange::Activate     ? "activateQuest"
-                           : m_Change == QuestChange::Deactivate ? "deactivateQuest"
-                                                                 : "completeTask";
+        // The three share their field names; each is checked against its own action.
+        using TraceActions::CompleteTask;
+        const TraceActionInfo& action = TracedAs(m_Change);
         QuestJournal* journal = m_Journal.Get();
         if (journal == nullptr)
         {
-            TraceTimeline(runtime, nullptr, name, t, {{"gone", m_ObjectName}, {"quest", m_Quest.Name()}});
+            TraceTimeline(runtime, nullptr, action, t,
+                          {{CompleteTask.gone, m_ObjectName}, {CompleteTask.quest, m_Quest.Name()}});
             return;
         }
         if (m_Change == QuestChange::CompleteTask)
-            TraceTimeline(runtime, &journal->GetObject(), name, t, {{"quest", m_Quest.Name()}, {"task", m_Task}});
+            TraceTimeline(runtime, &journal->GetObject(), action, t,
+                          {{CompleteTask.quest, m_Quest.Name()}, {CompleteTask.task, m_Task}});
         else
-            TraceTimeline(runtime, &journal->GetObject(), name, t, {{"quest", m_Quest.Name()}});
+            TraceTimeline(runtime, &journal->GetObject(), action, t, {{CompleteTask.quest, m_Quest.Name()}});
         switch (m_Change)
         {
         case QuestChange::Activate: journal->Activate(m_Quest); break;
@@ -157,7 +170,9 @@ public:
         RenderSettings& render = runtime.Service<RenderSettings>();
         const MaterialRef material = m_Material ? *m_Material : render.SkyMaterial();
         const float intensity = m_Intensity ? *m_Intensity : render.AmbientIntensity();
-        TraceTimeline(runtime, nullptr, "setSky", t, {{"material", material.Name()}, {"intensity", static_cast<double>(intensity)}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetSky, t,
+                      {{TraceActions::SetSky.material, material.Name()},
+                       {TraceActions::SetSky.intensity, static_cast<double>(intensity)}});
         render.SetSky(material, intensity);
     }
 
@@ -172,7 +187,7 @@ public:
     explicit SetFocus(bool focus) : m_Focus(focus) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "setFocus", t, {{"focus", m_Focus}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetFocus, t, {{TraceActions::SetFocus.focus, m_Focus}});
         runtime.GetApplication().SetFocus(m_Focus);
     }
 

@@ -267,7 +267,7 @@ class AdsInitialize final : public TimelineAction
 public:
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "adsInitialize", t, {});
+        TraceTimeline(runtime, nullptr, TraceActions::AdsInitialize, t, {});
         runtime.Service<AdsSdkHost>().Sdk().Initialize({});
     }
 };
@@ -280,7 +280,9 @@ public:
     {
         AdsSdk& sdk = runtime.Service<AdsSdkHost>().Sdk();
         const std::string unit = m_Unit.empty() ? sdk.TestUnit(m_Format) : m_Unit;
-        TraceTimeline(runtime, nullptr, "adLoad", t, {{"format", std::string(AdFormatName(m_Format))}, {"unit", unit}});
+        TraceTimeline(runtime, nullptr, TraceActions::AdLoad, t,
+                      {{TraceActions::AdLoad.format, std::string(AdFormatName(m_Format))},
+                       {TraceActions::AdLoad.unit, unit}});
         TimelineAdSlots& slots = *runtime.Service<TimelineAds>().Slots();
         if (m_Format == AdFormat::Banner)
         {
@@ -313,7 +315,8 @@ public:
         TimelineAdSlots& slots = *runtime.Service<TimelineAds>().Slots();
         const std::string format(AdFormatName(m_Format));
         const bool held = m_Format == AdFormat::Banner ? slots.banner != nullptr : slots.ads[Index(m_Format)] != nullptr;
-        TraceTimeline(runtime, nullptr, "adShow", t, {{"format", format}, {"held", held}});
+        TraceTimeline(runtime, nullptr, TraceActions::AdShow, t,
+                      {{TraceActions::AdShow.format, format}, {TraceActions::AdShow.held, held}});
         if (!held)
         {
             Warn(runtime, "adShow", t, "no " + format + " ad loaded by the timeline to show");
@@ -338,7 +341,8 @@ public:
         TimelineAdSlots& slots = *runtime.Service<TimelineAds>().Slots();
         const std::string format(AdFormatName(m_Format));
         const bool held = m_Format == AdFormat::Banner ? slots.banner != nullptr : slots.ads[Index(m_Format)] != nullptr;
-        TraceTimeline(runtime, nullptr, "adDestroy", t, {{"format", format}, {"held", held}});
+        TraceTimeline(runtime, nullptr, TraceActions::AdDestroy, t,
+                      {{TraceActions::AdDestroy.format, format}, {TraceActions::AdDestroy.held, held}});
         if (!held) return;
         if (m_Format == AdFormat::Banner)
         {

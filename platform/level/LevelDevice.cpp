@@ -61,8 +61,9 @@ public:
     explicit SetReachability(NetworkReachability value) : m_Value(value) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "setReachability", t,
-                      {TraceField{"reachability", std::string(ReachabilityName(m_Value))}});
+        TraceTimeline(
+            runtime, nullptr, TraceActions::SetReachability, t,
+            {TraceField{TraceActions::SetReachability.reachability, std::string(ReachabilityName(m_Value))}});
         runtime.Service<Reachability>().Set(m_Value);
     }
 

@@ -139,12 +139,17 @@ public:
     void Run(Runtime& runtime, double t) override
     {
         if (m_Answer.error == HttpResult::Failure::None)
-            TraceTimeline(runtime, nullptr, "setHttpAnswer", t,
-                          {{"url", m_Answer.url}, {"status", static_cast<std::int64_t>(m_Answer.status)},
-                           {"bytes", static_cast<std::int64_t>(m_Answer.body.size())}, {"delay", m_Answer.delay}});
+            TraceTimeline(
+                runtime, nullptr, TraceActions::SetHttpAnswer, t,
+                {{TraceActions::SetHttpAnswer.url, m_Answer.url},
+                 {TraceActions::SetHttpAnswer.status, static_cast<std::int64_t>(m_Answer.status)},
+                 {TraceActions::SetHttpAnswer.bytes, static_cast<std::int64_t>(m_Answer.body.size())},
+                 {TraceActions::SetHttpAnswer.delay, m_Answer.delay}});
         else
-            TraceTimeline(runtime, nullptr, "setHttpAnswer", t,
-                          {{"url", m_Answer.url}, {"error", std::string(HttpFailureName(m_Answer.error))}, {"delay", m_Answer.delay}});
+            TraceTimeline(runtime, nullptr, TraceActions::SetHttpAnswer, t,
+                          {{TraceActions::SetHttpAnswer.url, m_Answer.url},
+                           {TraceActions::SetHttpAnswer.error, std::string(HttpFailureName(m_Answer.error))},
+                           {TraceActions::SetHttpAnswer.delay, m_Answer.delay}});
         if (runtime.Service<HttpService>().SetScriptedAnswer(m_Answer)) return;
         char line[200];
         std::snprintf(line, sizeof line,
@@ -164,7 +169,7 @@ public:
     explicit HttpGetAction(std::string url) : m_Url(std::move(url)) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "httpGet", t, {{"url", m_Url}});
+        TraceTimeline(runtime, nullptr, TraceActions::HttpGet, t, {{TraceActions::HttpGet.url, m_Url}});
         runtime.Service<HttpService>().Client().Get(m_Url, [](const HttpResult&) {});
     }
 

@@ -77,9 +77,10 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "touch", t,
-                      {{"finger", static_cast<std::int64_t>(m_Finger)}, {"points", static_cast<std::int64_t>(m_Path.size())},
-                       {"duration", m_Duration}});
+        TraceTimeline(runtime, nullptr, TraceActions::Touch, t,
+                      {{TraceActions::Touch.finger, static_cast<std::int64_t>(m_Finger)},
+                       {TraceActions::Touch.points, static_cast<std::int64_t>(m_Path.size())},
+                       {TraceActions::Touch.duration, m_Duration}});
         runtime.Service<HeadlessInput>().Touch(m_Finger, m_Path, m_Duration);
     }
 
@@ -95,7 +96,9 @@ public:
     KeyAction(Key key, double duration) : m_Key(key), m_Duration(duration) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "key", t, {{"key", std::string(KeyName(m_Key))}, {"duration", m_Duration}});
+        TraceTimeline(
+            runtime, nullptr, TraceActions::Key, t,
+            {{TraceActions::Key.key, std::string(KeyName(m_Key))}, {TraceActions::Key.duration, m_Duration}});
         runtime.Service<HeadlessInput>().HoldKey(m_Key, m_Duration);
     }
 
@@ -115,10 +118,13 @@ public:
     {
         const auto points = static_cast<std::int64_t>(m_Path.size());
         if (m_Button < 0)
-            TraceTimeline(runtime, nullptr, "mouse", t, {{"points", points}, {"duration", m_Duration}});
+            TraceTimeline(runtime, nullptr, TraceActions::Mouse, t,
+                          {{TraceActions::Mouse.points, points}, {TraceActions::Mouse.duration, m_Duration}});
         else
-            TraceTimeline(runtime, nullptr, "mouse", t,
-                          {{"button", static_cast<std::int64_t>(m_Button)}, {"points", points}, {"duration", m_Duration}});
+            TraceTimeline(runtime, nullptr, TraceActions::Mouse, t,
+                          {{TraceActions::Mouse.button, static_cast<std::int64_t>(m_Button)},
+                           {TraceActions::Mouse.points, points},
+                           {TraceActions::Mouse.duration, m_Duration}});
         runtime.Service<HeadlessInput>().Mouse(m_Button, m_Path, m_Duration);
     }
 
@@ -137,10 +143,10 @@ public:
     }
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "device", t,
-                      {{"change", std::string(InputDeviceChangeName(m_Change))},
-                       {"kind", std::string(InputDeviceKindName(m_Kind))},
-                       {"name", m_Name}});
+        TraceTimeline(runtime, nullptr, TraceActions::Device, t,
+                      {{TraceActions::Device.change, std::string(InputDeviceChangeName(m_Change))},
+                       {TraceActions::Device.kind, std::string(InputDeviceKindName(m_Kind))},
+                       {TraceActions::Device.name, m_Name}});
         runtime.Service<Input>().ChangeDevice(m_Name, m_Kind, m_Change);
     }
 

@@ -107,7 +107,9 @@ public:
     void Run(Runtime& runtime, double t) override
     {
         const std::string kind(MicrophoneSegmentName(m_Segment.kind));
-        TraceTimeline(runtime, nullptr, "microphone", t, {{"kind", kind}, {"amplitude", m_Segment.amplitude}});
+        TraceTimeline(runtime, nullptr, TraceActions::Microphone, t,
+                      {{TraceActions::Microphone.kind, kind},
+                       {TraceActions::Microphone.amplitude, m_Segment.amplitude}});
         if (!runtime.Service<Microphone>().Hear(t, m_Segment))
         {
             char time[32];

@@ -4,6 +4,7 @@
 #include "platform/runtime/Trace.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace vigil
@@ -43,18 +44,20 @@ void Timeline::RunDue()
     }
 }
 
-void TraceTimeline(Runtime& runtime, const SceneObject* object, std::string_view action, double t,
+void TraceTimeline(Runtime& runtime, const SceneObject* object, const TraceActionInfo& action, double t,
                    std::initializer_list<TraceField> fields)
 {
+    assert(InListedOrder(action.fields, fields, &TraceField::name) &&
+           "a timeline field its action in TraceEvents.h does not list");
     Trace* trace = Tracing(runtime);
     if (trace == nullptr)
         return;
     std::vector<TraceField> all;
     all.reserve(fields.size() + 2);
-    all.push_back({"do", std::string(action)});
-    all.push_back({"due", t});
+    all.push_back({TraceEvents::Timeline.action, std::string(action.action)});
+    all.push_back({TraceEvents::Timeline.due, t});
     all.insert(all.end(), fields.begin(), fields.end());
-    trace->Record(object, "Timeline", std::span<const TraceField>(all));
+    trace->Record(object, TraceEvents::Timeline, std::span<const TraceField>(all));
 }
 
 } // namespace vigil

@@ -4,6 +4,7 @@
 // not stop) reaches its time, after the components' frame tick; entries of equal time run in the
 // order they were added. A runtime service, filled by the level loader.
 #include "platform/level/TimelineActions.h"
+#include "platform/runtime/TraceEvents.h"
 #include "platform/scene/Event.h"
 
 #include <cstddef>
@@ -44,9 +45,9 @@ private:
     std::size_t m_Next = 0;       // the first entry not run yet
 };
 
-// Records an entry that ran: event "Timeline" of `object` (the one it acts on, null for none) with
-// "do" (the action's name), "due" (its time) and `fields`.
-void TraceTimeline(Runtime& runtime, const SceneObject* object, std::string_view action, double t,
+// Records an entry that ran: event TraceEvents::Timeline of `object` (the one it acts on, null for
+// none) with the action's name, its time and `fields`, which the action's entry must list.
+void TraceTimeline(Runtime& runtime, const SceneObject* object, const TraceActionInfo& action, double t,
                    std::initializer_list<TraceField> fields);
 
 } // namespace vigil

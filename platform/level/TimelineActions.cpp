@@ -80,7 +80,8 @@ public:
     explicit SetWallClock(double seconds) : m_Seconds(seconds) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "setWallClock", t, {{"seconds", AsSeconds(m_Seconds)}});
+        TraceTimeline(runtime, nullptr, TraceActions::SetWallClock, t,
+                      {{TraceActions::SetWallClock.seconds, AsSeconds(m_Seconds)}});
         if (runtime.Service<WallClock>().Set(m_Seconds)) return;
         char line[160];
         std::snprintf(line, sizeof line,
@@ -103,7 +104,9 @@ public:
     {
         if (m_ObjectName.empty())
         {
-            TraceTimeline(runtime, nullptr, "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
+            TraceTimeline(runtime, nullptr, TraceActions::SetVariable, t,
+                          {{TraceActions::SetVariable.name, m_Name},
+                           {TraceActions::SetVariable.value, AsTrace(m_Value)}});
             runtime.Service<GlobalVariables>().Names().Set(m_Name, m_Value);
             return;
         }
@@ -111,10 +114,15 @@ public:
         LocalNameVariables* local = m_Local.Get();
         if (local == nullptr)
         {
-            TraceTimeline(runtime, nullptr, "setVariable", t, {{"gone", m_ObjectName}, {"name", m_Name}, {"value", AsTrace(m_Value)}});
+            TraceTimeline(runtime, nullptr, TraceActions::SetVariable, t,
+                          {{TraceActions::SetVariable.gone, m_ObjectName},
+                           {TraceActions::SetVariable.name, m_Name},
+                           {TraceActions::SetVariable.value, AsTrace(m_Value)}});
             return;
         }
-        TraceTimeline(runtime, &local->GetObject(), "setVariable", t, {{"name", m_Name}, {"value", AsTrace(m_Value)}});
+        TraceTimeline(
+            runtime, &local->GetObject(), TraceActions::SetVariable, t,
+            {{TraceActions::SetVariable.name, m_Name}, {TraceActions::SetVariable.value, AsTrace(m_Value)}});
         local->m_Variables.Set(m_Name, m_Value);
     }
 
@@ -143,11 +151,17 @@ public:
         Component* component = object != nullptr ? m_Operation.find(*object) : nullptr;
         if (component == nullptr)
         {
-            TraceTimeline(runtime, nullptr, "call", t,
-                          {{"gone", m_ObjectName}, {"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+            TraceTimeline(runtime, nullptr, TraceActions::Call, t,
+                          {{TraceActions::Call.gone, m_ObjectName},
+                           {TraceActions::Call.component, m_Component},
+                           {TraceActions::Call.operation, m_Operation.name},
+                           {TraceActions::Call.args, args}});
             return;
         }
-        TraceTimeline(runtime, object, "call", t, {{"component", m_Component}, {"operation", m_Operation.name}, {"args", args}});
+        TraceTimeline(runtime, object, TraceActions::Call, t,
+                      {{TraceActions::Call.component, m_Component},
+                       {TraceActions::Call.operation, m_Operation.name},
+                       {TraceActions::Call.args, args}});
         m_Operation.run(*component, m_Args);
     }
 
@@ -219,10 +233,11 @@ public:
         Button* button = m_Button.Get();
         if (button == nullptr)
         {
-            TraceTimeline(runtime, nullptr, "click", t, {{"gone", m_ObjectName}});
+            TraceTimeline(runtime, nullptr, TraceActions::Click, t,
+                          {{TraceActions::Click.gone, m_ObjectName}});
             return;
         }
-        TraceTimeline(runtime, &button->GetObject(), "click", t, {});
+        TraceTimeline(runtime, &button->GetObject(), TraceActions::Click, t, {});
         button->Click();
     }
 
@@ -240,10 +255,12 @@ public:
         Toggle* toggle = m_Toggle.Get();
         if (toggle == nullptr)
         {
-            TraceTimeline(runtime, nullptr, "setToggle", t, {{"gone", m_ObjectName}, {"on", m_On}});
+            TraceTimeline(runtime, nullptr, TraceActions::SetToggle, t,
+                          {{TraceActions::SetToggle.gone, m_ObjectName}, {TraceActions::SetToggle.on, m_On}});
             return;
         }
-        TraceTimeline(runtime, &toggle->GetObject(), "setToggle", t, {{"on", m_On}});
+        TraceTimeline(runtime, &toggle->GetObject(), TraceActions::SetToggle, t,
+                      {{TraceActions::SetToggle.on, m_On}});
         toggle->SetIsOn(m_On);
     }
 
@@ -262,10 +279,13 @@ public:
         InteractionSpot* spot = m_Spot.Get();
         if (spot == nullptr)
         {
-            TraceTimeline(runtime, nullptr, "setSpot", t, {{"gone", m_ObjectName}, {"active", m_Active}});
+            TraceTimeline(
+                runtime, nullptr, TraceActions::SetSpot, t,
+                {{TraceActions::SetSpot.gone, m_ObjectName}, {TraceActions::SetSpot.active, m_Active}});
             return;
         }
-        TraceTimeline(runtime, &spot->GetObject(), "setSpot", t, {{"active", m_Active}});
+        TraceTimeline(runtime, &spot->GetObject(), TraceActions::SetSpot, t,
+                      {{TraceActions::SetSpot.active, m_Active}});
         spot->SetSpotActive(m_Active);
     }
 

@@ -27,13 +27,13 @@ struct HttpRequestBook::Core
         Pending done = std::move(it->second);
         pending.erase(it);
         if (Trace* trace = Tracing(runtime))
-            trace->Record(nullptr, "HttpResponse",
-                          {{"url", done.url},
-                           {"id", static_cast<std::int64_t>(id)},
-                           {"status", static_cast<std::int64_t>(result.status)},
-                           {"failure", std::string(HttpFailureName(result.failure))},
-                           {"error", result.error},
-                           {"bytes", static_cast<std::int64_t>(result.body.size())}});
+            trace->Record(nullptr, TraceEvents::HttpResponse,
+                          {{TraceEvents::HttpResponse.url, done.url},
+                           {TraceEvents::HttpResponse.id, static_cast<std::int64_t>(id)},
+                           {TraceEvents::HttpResponse.status, static_cast<std::int64_t>(result.status)},
+                           {TraceEvents::HttpResponse.failure, std::string(HttpFailureName(result.failure))},
+                           {TraceEvents::HttpResponse.error, result.error},
+                           {TraceEvents::HttpResponse.bytes, static_cast<std::int64_t>(result.body.size())}});
         if (done.onDone)
             done.onDone(result);
     }
@@ -53,7 +53,9 @@ HttpRequestId HttpRequestBook::Open(const std::string& url, std::function<void(c
     const HttpRequestId id = m_Core->nextId++;
     m_Core->pending.emplace(id, Core::Pending{url, std::move(onDone)});
     if (Trace* trace = Tracing(m_Core->runtime))
-        trace->Record(nullptr, "HttpRequest", {{"url", url}, {"id", static_cast<std::int64_t>(id)}});
+        trace->Record(nullptr, TraceEvents::HttpRequest,
+                      {{TraceEvents::HttpRequest.url, url},
+                       {TraceEvents::HttpRequest.id, static_cast<std::int64_t>(id)}});
     return id;
 }
 
@@ -74,7 +76,9 @@ bool HttpRequestBook::Cancel(HttpRequestId id)
     const std::string url = std::move(it->second.url);
     m_Core->pending.erase(it);
     if (Trace* trace = Tracing(m_Core->runtime))
-        trace->Record(nullptr, "HttpCancel", {{"url", url}, {"id", static_cast<std::int64_t>(id)}});
+        trace->Record(nullptr, TraceEvents::HttpCancel,
+                      {{TraceEvents::HttpCancel.url, url},
+                       {TraceEvents::HttpCancel.id, static_cast<std::int64_t>(id)}});
     return true;
 }
 

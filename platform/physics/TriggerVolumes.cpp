@@ -197,7 +197,8 @@ void TriggerVolumes::Step()
             if (w.id == id)
                 w.lastEnter = Ref<SceneObject>(otherBody);
         if (Trace* trace = Tracing(m_Runtime))
-            trace->Record(&trigger->GetObject(), "EventTriggerEnter", {{"other", otherBody.GetName()}});
+            trace->Record(&trigger->GetObject(), TraceEvents::TriggerEnter,
+                          {{TraceEvents::TriggerEnter.other, otherBody.GetName()}});
         EventEnter.Raise(*trigger, *other);
         trigger = c.trigger.Get();
         other = c.other.Get();

@@ -27,8 +27,9 @@ void RenderSettings::Changed()
 {
     EventSkyChange(*this);
     if (Trace* trace = Tracing(m_Runtime))
-        trace->Record(nullptr, "EventSkyChange",
-                      {{"material", m_Sky.Name()}, {"intensity", static_cast<double>(m_AmbientIntensity)}});
+        trace->Record(nullptr, TraceEvents::SkyChange,
+                      {{TraceEvents::SkyChange.material, m_Sky.Name()},
+                       {TraceEvents::SkyChange.intensity, static_cast<double>(m_AmbientIntensity)}});
 }
 
 } // namespace vigil

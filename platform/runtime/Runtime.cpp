@@ -13,14 +13,16 @@ Runtime::Runtime(std::uint64_t seed)
     : m_Random(seed), m_Routines(m_Time, &m_Log), m_MainThread(&m_Log), m_Services(*this), m_Scene(std::make_unique<Scene>(this))
 {
     m_Application.EventFocusChange.Add([this](bool focus) {
-        if (Trace* trace = Tracing(*this)) trace->Record(nullptr, "EventFocusChange", {{"focus", focus}});
+        if (Trace* trace = Tracing(*this))
+            trace->Record(nullptr, TraceEvents::FocusChange, {{TraceEvents::FocusChange.focus, focus}});
     });
     // Every line logged during a run is part of its story, whichever sink prints it.
     m_Log.SetObserver([this](LogLevel level, std::string_view line, std::string_view object) {
         if (Trace* trace = Tracing(*this))
         {
-            const TraceField fields[] = {{"level", std::string(LogLevelName(level))}, {"text", std::string(line)}};
-            trace->RecordNamed(object, "Log", fields);
+            const TraceField fields[] = {{TraceEvents::Log.level, std::string(LogLevelName(level))},
+                                         {TraceEvents::Log.text, std::string(line)}};
+            trace->RecordNamed(object, TraceEvents::Log, fields);
         }
     });
 }

@@ -2,28 +2,43 @@
 
 #include "platform/runtime/Runtime.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace vigil
 {
 
-void Trace::Record(const SceneObject* object, std::string_view event, std::span<const TraceField> fields)
+void Trace::Record(const SceneObject* object, const TraceEventInfo& event, std::span<const TraceField> fields)
 {
     if (!IsEnabled())
         return;
     RecordNamed(object != nullptr ? std::string_view(object->GetName()) : std::string_view(), event, fields);
 }
 
-void Trace::RecordNamed(std::string_view object, std::string_view event, std::span<const TraceField> fields)
+void Trace::RecordNamed(std::string_view object, const TraceEventInfo& event,
+                        std::span<const TraceField> fields)
 {
+    assert(FitsTraceTable(event, fields) && "a trace field its event in TraceEvents.h does not list");
     if (!IsEnabled())
         return;
     m_Scratch.time = m_Runtime.GetTime().GetTime();
     m_Scratch.frame = m_Runtime.GetTime().GetFrameCount();
     m_Scratch.object.assign(object);
-    m_Scratch.event.assign(event);
+    m_Scratch.event.assign(event.event);
     m_Scratch.fields.clear();
     for (const TraceField& f : fields)
         m_Scratch.fields.emplace_back(std::string(f.name), f.value);
     EventRecord.Raise(m_Scratch);
+}
+
+bool FitsTraceTable(const TraceEventInfo& event, std::span<const TraceField> fields)
+{
+    if (!event.actionFields)
+        return InListedOrder(event.fields, fields, &TraceField::name);
+    const std::size_t own = event.fields.size();
+    return fields.size() >= own &&
+           std::equal(event.fields.begin(), event.fields.end(), fields.begin(),
+                      [](std::string_view listed, const TraceField& f) { return listed == f.name; });
 }
 
 Trace* Tracing(Runtime& runtime)

@@ -2,6 +2,9 @@
 // A timeline of what happened in a run, for people and tools: components report events here (a
 // perception noticing something, a graph starting), and the command line prints or stores them.
 // Nothing is built unless someone listens (see Tracing), so reporting costs a lookup when tracing is off.
+// Events are named by their entries in TraceEvents.h, which list the fields each may carry; a debug
+// build stops at a field its event does not list.
+#include "platform/runtime/TraceEvents.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/SceneObject.h"
 
@@ -41,14 +44,16 @@ class Trace
 public:
     explicit Trace(Runtime& runtime) : m_Runtime(runtime) {}
     bool IsEnabled() const { return EventRecord.HasListeners(); }
-    void Record(const SceneObject* object, std::string_view event, std::initializer_list<TraceField> fields = {})
+    void Record(const SceneObject* object, const TraceEventInfo& event,
+                std::initializer_list<TraceField> fields = {})
     {
         Record(object, event, std::span<const TraceField>(fields.begin(), fields.size()));
     }
     // For fields put together at run time (an entry of the level's timeline and its own fields).
-    void Record(const SceneObject* object, std::string_view event, std::span<const TraceField> fields);
+    void Record(const SceneObject* object, const TraceEventInfo& event, std::span<const TraceField> fields);
     // For a reporter that knows its object by name only (a log line).
-    void RecordNamed(std::string_view object, std::string_view event, std::span<const TraceField> fields);
+    void RecordNamed(std::string_view object, const TraceEventInfo& event,
+                     std::span<const TraceField> fields);
 
     Event<const TraceEntry&> EventRecord;
 
@@ -59,8 +64,11 @@ private:
 
 // The runtime's trace when someone listens to it, else null. Reporters test this before building
 // their fields, so an untraced run pays one lookup and builds no strings:
-//   if (Trace* trace = Tracing(runtime)) trace->Record(&object, "EventArrive", {{"x", x}});
+//   if (Trace* trace = Tracing(runtime)) trace->Record(&object, TraceEvents::Arrive);
 Trace* Tracing(Runtime& runtime);
+// Whether the fields are all listed for the event, in its order (an event with action fields: its
+// own listed fields first, all of them; the action's are checked where it is traced, TraceTimeline).
+bool FitsTraceTable(const TraceEventInfo& event, std::span<const TraceField> fields);
 // The name of an object for a trace field ("" when none).
 inline std::string TraceName(const SceneObject* object) { return object != nullptr ? object->GetName() : std::string(); }
 

@@ -206,8 +206,10 @@ void Actor::TraceDirection(Vec3 velocity)
         return;
     m_TracedDirection = direction;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventMoveDirection",
-                      {{"x", double(direction.x)}, {"z", double(direction.z)}, {"speed", double(speed)}});
+        trace->Record(&GetObject(), TraceEvents::MoveDirection,
+                      {{TraceEvents::MoveDirection.x, double(direction.x)},
+                       {TraceEvents::MoveDirection.z, double(direction.z)},
+                       {TraceEvents::MoveDirection.speed, double(speed)}});
 }
 
 void Actor::Steer(float dt)
@@ -246,9 +248,11 @@ bool Actor::Order(Vec3 destination, float stopDistance, MoveCallback done, int p
                   const MoveMarker* marker)
 {
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventMoveOrder",
-                      {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
-                       {"priority", std::int64_t{priority}}});
+        trace->Record(&GetObject(), TraceEvents::MoveOrder,
+                      {{TraceEvents::MoveOrder.x, double(destination.x)},
+                       {TraceEvents::MoveOrder.y, double(destination.y)},
+                       {TraceEvents::MoveOrder.z, double(destination.z)},
+                       {TraceEvents::MoveOrder.priority, std::int64_t{priority}}});
     const auto gone = [this] {
         return !IsActiveAndEnabled() || IsDestroyed() || GetRuntime().GetScene().IsBeingDestroyed(GetObject());
     };
@@ -319,9 +323,11 @@ bool Actor::Refuse(Vec3 destination, MoveCallback& done, MoveFailure failure)
 void Actor::TraceFailure(Vec3 destination, MoveFailure failure)
 {
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventMoveFail",
-                      {{"x", double(destination.x)}, {"y", double(destination.y)}, {"z", double(destination.z)},
-                       {"reason", std::string(MoveFailureText(failure))}});
+        trace->Record(&GetObject(), TraceEvents::MoveFail,
+                      {{TraceEvents::MoveFail.x, double(destination.x)},
+                       {TraceEvents::MoveFail.y, double(destination.y)},
+                       {TraceEvents::MoveFail.z, double(destination.z)},
+                       {TraceEvents::MoveFail.reason, std::string(MoveFailureText(failure))}});
 }
 
 void Actor::Finish(MoveFailure failure)
@@ -337,7 +343,7 @@ void Actor::Finish(MoveFailure failure)
     if (success)
     {
         if (Trace* trace = Tracing(GetRuntime()))
-            trace->Record(&GetObject(), "EventArrive");
+            trace->Record(&GetObject(), TraceEvents::Arrive);
         EventArrive.Raise();
     }
     else

@@ -23,7 +23,8 @@ TraceValue AsTrace(const AnimatorValue& value)
 void Animator::SetTrigger(std::string_view name)
 {
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "AnimatorTrigger", {{"trigger", std::string(name)}});
+        trace->Record(&GetObject(), TraceEvents::AnimatorTrigger,
+                      {{TraceEvents::AnimatorTrigger.trigger, std::string(name)}});
     if (!IsTriggerSet(name))
         m_SetTriggers.emplace_back(name);
 }
@@ -61,7 +62,9 @@ void Animator::SetParameter(std::string_view name, AnimatorValue value)
     else
         m_Parameters.entries.push_back({std::string(name), value});
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "AnimatorParameter", {{"parameter", std::string(name)}, {"value", AsTrace(value)}});
+        trace->Record(&GetObject(), TraceEvents::AnimatorParameter,
+                      {{TraceEvents::AnimatorParameter.parameter, std::string(name)},
+                       {TraceEvents::AnimatorParameter.value, AsTrace(value)}});
 }
 
 } // namespace vigil

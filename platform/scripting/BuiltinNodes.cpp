@@ -65,7 +65,7 @@ Task InstructionDebugLog::Run(ScriptArgs args)
     {
         rt->GetLog().Info(message);
         if (Trace* trace = Tracing(*rt))
-            trace->Record(args.GetSelf(), "Message", {{"text", message}});
+            trace->Record(args.GetSelf(), TraceEvents::Message, {{TraceEvents::Message.text, message}});
     }
     co_return;
 }

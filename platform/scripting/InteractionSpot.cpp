@@ -12,7 +12,7 @@ void InteractionSpot::SetSpotActive(bool active)
         return;
     m_Active = active;
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventSpot", {{"active", active}});
+        trace->Record(&GetObject(), TraceEvents::Spot, {{TraceEvents::Spot.active, active}});
     (active ? EventOnActivate : EventOnDeactivate).Raise();
 }
 

@@ -53,7 +53,9 @@ bool QuestJournal::Activate(const QuestRef& quest)
     Entry& moved = m_Entries.back();
     moved.active = true;
     EventQuestActivated(*q);
-    if (Trace* trace = Tracing(GetRuntime())) trace->Record(&GetObject(), "EventQuestActivated", {{"quest", q->name}});
+    if (Trace* trace = Tracing(GetRuntime()))
+        trace->Record(&GetObject(), TraceEvents::QuestActivated,
+                      {{TraceEvents::QuestActivated.quest, q->name}});
     return true;
 }
 
@@ -64,7 +66,8 @@ bool QuestJournal::Deactivate(const Quest& quest)
     entry->active = false;
     EventQuestDeactivated(quest);
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventQuestDeactivated", {{"quest", quest.name}});
+        trace->Record(&GetObject(), TraceEvents::QuestDeactivated,
+                      {{TraceEvents::QuestDeactivated.quest, quest.name}});
     return true;
 }
 
@@ -76,7 +79,9 @@ bool QuestJournal::CompleteTask(const Quest& quest, const std::string& taskId)
     entry->done.push_back(taskId);
     EventTaskCompleted(quest, taskId);
     if (Trace* trace = Tracing(GetRuntime()))
-        trace->Record(&GetObject(), "EventTaskCompleted", {{"quest", quest.name}, {"task", taskId}});
+        trace->Record(
+            &GetObject(), TraceEvents::TaskCompleted,
+            {{TraceEvents::TaskCompleted.quest, quest.name}, {TraceEvents::TaskCompleted.task, taskId}});
     return true;
 }
 

@@ -12,7 +12,7 @@ void ScriptSetActive(const ScriptArgs& args, SceneObject& object, bool active)
     object.SetActive(active);
     if (Runtime* runtime = args.GetRuntime())
         if (Trace* trace = Tracing(*runtime))
-            trace->Record(&object, "EventActiveChange", {{"active", active}});
+            trace->Record(&object, TraceEvents::ActiveChange, {{TraceEvents::ActiveChange.active, active}});
 }
 
 } // namespace vigil

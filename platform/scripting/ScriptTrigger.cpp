@@ -35,7 +35,8 @@ bool ScriptTrigger::Execute(const ScriptArgs& given)
         return false;
     Runtime& runtime = GetRuntime();
     if (Trace* trace = Tracing(runtime))
-        trace->Record(&self, "TriggerRun", {{"target", TraceName(args.GetTarget())}});
+        trace->Record(&self, TraceEvents::TriggerRun,
+                      {{TraceEvents::TriggerRun.target, TraceName(args.GetTarget())}});
     EventStartRunning.Raise(args.GetTarget());
     // The run never outlives this trigger (disabling or destroying it stops the run), so the end
     // handler may hold it plainly; a small capture also keeps the handler off the heap.

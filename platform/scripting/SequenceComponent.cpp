@@ -19,7 +19,8 @@ bool SequenceComponent::Start(const ScriptArgs& given)
     const ScriptArgs args(givenSelf != nullptr ? *givenSelf : self, givenTarget != nullptr ? givenTarget : &self);
     Runtime& runtime = GetRuntime();
     if (Trace* trace = Tracing(runtime))
-        trace->Record(&self, "SequenceRun", {{"target", TraceName(args.GetTarget())}});
+        trace->Record(&self, TraceEvents::SequenceRun,
+                      {{TraceEvents::SequenceRun.target, TraceName(args.GetTarget())}});
     RoutineScheduler& routines = runtime.GetRoutines();
     // Runs that ended with their owner's deactivation say nothing; forget them here.
     std::erase_if(m_Running, [&routines](RoutineId id) { return !routines.IsRunning(id); });

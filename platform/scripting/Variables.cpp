@@ -141,8 +141,10 @@ void VariableSet::Set(const std::string& name, VariableValue value)
     }
     if (changed && m_TraceRuntime != nullptr)
         if (Trace* trace = Tracing(*m_TraceRuntime))
-            trace->Record(m_TraceOwner, "EventVariableChange",
-                          {{"variable", m_TraceOwner != nullptr ? name : "Global." + name}, {"value", AsTrace(it->second)}});
+            trace->Record(
+                m_TraceOwner, TraceEvents::VariableChange,
+                {{TraceEvents::VariableChange.variable, m_TraceOwner != nullptr ? name : "Global." + name},
+                 {TraceEvents::VariableChange.value, AsTrace(it->second)}});
     EventChange.Raise(name);
 }
 
@@ -158,9 +160,10 @@ void VariableList::NotifyChanged()
 {
     if (m_TraceRuntime != nullptr)
         if (Trace* trace = Tracing(*m_TraceRuntime))
-            trace->Record(m_TraceOwner, "EventListChange",
-                          {{"list", m_TraceOwner != nullptr ? std::string("Local") : "Global." + m_TraceName},
-                           {"items", ListItemsText(m_Items)}});
+            trace->Record(m_TraceOwner, TraceEvents::ListChange,
+                          {{TraceEvents::ListChange.list,
+                            m_TraceOwner != nullptr ? std::string("Local") : "Global." + m_TraceName},
+                           {TraceEvents::ListChange.items, ListItemsText(m_Items)}});
     EventChange.Raise();
 }
 

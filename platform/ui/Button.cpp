@@ -12,7 +12,7 @@ bool Button::Click()
     if (!GetObject().IsActiveInHierarchy() || !IsEnabled() || !m_Interactable)
         return false;
     if (Trace* t = Tracing(GetRuntime()))
-        t->Record(&GetObject(), "EventClick");
+        t->Record(&GetObject(), TraceEvents::Click);
     m_OnClick.Invoke();
     return true;
 }

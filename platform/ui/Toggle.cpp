@@ -12,7 +12,7 @@ void Toggle::SetIsOn(bool on)
         return;
     m_IsOn = on;
     if (Trace* t = Tracing(GetRuntime()))
-        t->Record(&GetObject(), "EventToggle", {{"on", on}});
+        t->Record(&GetObject(), TraceEvents::Toggle, {{TraceEvents::Toggle.on, on}});
     m_OnValueChanged.Invoke(on);
 }
 

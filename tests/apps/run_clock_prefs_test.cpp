@@ -26,6 +26,15 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// An event of the test's own, beside the library's table.
+struct VisitEvent : TraceEventInfo
+{
+    static constexpr std::string_view visits = "visits", clock = "clock", prefs = "prefs", data = "data";
+    static constexpr std::string_view FIELDS[] = {visits, clock, prefs, data};
+    constexpr VisitEvent() : TraceEventInfo("Visit", TraceShow::Ordinary, FIELDS) {}
+};
+constexpr VisitEvent VISIT;
+
 // Counts the runs that reached it in the prefs store and tells the wall clock and the store's file.
 class VisitCounter : public Component
 {
@@ -38,11 +47,11 @@ protected:
         const std::int32_t visits = prefs->GetInt("visits");
         prefs->SetInt("visits", visits + 1);
         if (Trace* trace = Tracing(runtime))
-            trace->Record(&GetObject(), "Visit",
-                          {{"visits", std::int64_t{visits}},
-                           {"clock", runtime.Service<WallClock>().NowSeconds()},
-                           {"prefs", prefs->Path().string()},
-                           {"data", runtime.GetApplication().DataFolder().string()}});
+            trace->Record(&GetObject(), VISIT,
+                          {{VISIT.visits, std::int64_t{visits}},
+                           {VISIT.clock, runtime.Service<WallClock>().NowSeconds()},
+                           {VISIT.prefs, prefs->Path().string()},
+                           {VISIT.data, runtime.GetApplication().DataFolder().string()}});
         // What a graph saving a file does.
         if (runtime.GetApplication().EnsureDataFolder(runtime.GetLog()))
             std::ofstream(runtime.GetApplication().DataFolder() / "saved.json") << "{}";

@@ -135,7 +135,10 @@ std::shared_ptr<AudioClip> Microphone::Start(const std::string& device, bool loo
     r.users = 1;
     m_Recordings.push_back(std::move(r));
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, "MicrophoneStart", {{"device", name}, {"frequency", static_cast<std::int64_t>(frequency)}, {"loop", loop}});
+        t->Record(nullptr, TraceEvents::MicrophoneStart,
+                  {{TraceEvents::MicrophoneStart.device, name},
+                   {TraceEvents::MicrophoneStart.frequency, static_cast<std::int64_t>(frequency)},
+                   {TraceEvents::MicrophoneStart.loop, loop}});
     return m_Recordings.back().clip;
 }
 
@@ -146,7 +149,7 @@ void Microphone::Stop(std::size_t index)
     const std::string device = std::move(r.device);
     m_Recordings.erase(m_Recordings.begin() + static_cast<std::ptrdiff_t>(index));
     if (Trace* t = Tracing(m_Runtime))
-        t->Record(nullptr, "MicrophoneEnd", {{"device", device}});
+        t->Record(nullptr, TraceEvents::MicrophoneEnd, {{TraceEvents::MicrophoneEnd.device, device}});
 }
 
 void Microphone::End(const std::string& device)

@@ -99,9 +99,14 @@ void TimelineCapture::Announce(const MicrophoneSegment& segment)
         return;
     const std::string kind(MicrophoneSegmentName(segment.kind));
     if (segment.kind == MicrophoneSegment::Kind::Tone)
-        t->Record(nullptr, "MicrophoneInput", {{"kind", kind}, {"amplitude", segment.amplitude}, {"frequency", segment.frequency}});
+        t->Record(nullptr, TraceEvents::MicrophoneInput,
+                  {{TraceEvents::MicrophoneInput.kind, kind},
+                   {TraceEvents::MicrophoneInput.amplitude, segment.amplitude},
+                   {TraceEvents::MicrophoneInput.frequency, segment.frequency}});
     else
-        t->Record(nullptr, "MicrophoneInput", {{"kind", kind}, {"amplitude", segment.amplitude}});
+        t->Record(nullptr, TraceEvents::MicrophoneInput,
+                  {{TraceEvents::MicrophoneInput.kind, kind},
+                   {TraceEvents::MicrophoneInput.amplitude, segment.amplitude}});
 }
 
 float TimelineCapture::SampleAt(double t)

@@ -193,14 +193,17 @@ TEST_F(TimelineTest, ACallOnAnObjectDestroyedSinceDoesNothing)
     EXPECT_EQ(ran, std::vector<std::string>{"1  do=call gone=Vault component=SequenceComponent operation=Run args="});
 }
 
-// What another module's action looks like: its own fields, read when the level loads.
+// What another module's action looks like: its own fields, read when the level loads, and its own
+// entry for the trace.
+constexpr TraceActionInfo RING{"ring"};
+
 class Ring final : public TimelineAction
 {
 public:
     explicit Ring(int times) : m_Times(times) {}
     void Run(Runtime& runtime, double t) override
     {
-        TraceTimeline(runtime, nullptr, "ring", t, {});
+        TraceTimeline(runtime, nullptr, RING, t, {});
         runtime.Service<GlobalVariables>().Names().Set("rings", static_cast<double>(m_Times));
     }
 
