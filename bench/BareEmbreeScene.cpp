@@ -12,6 +12,7 @@
 #include "platform/scripting/Actor.h"
 
 #include <embree3/rtcore.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -196,8 +197,9 @@ bool BareEmbreeScene::Build(Runtime& runtime, std::string& error)
         ++m_BoxCount;
     }
 
-    // One thread, as the physics world runs Embree; only the build would use more.
-    m_Device = rtcNewDevice("threads=1");
+    // Built on one thread, as the physics world builds: a thread count given to the device would
+    // bind every task arena of the process, the worker pool's too.
+    m_Device = rtcNewDevice(nullptr);
     if (m_Device == nullptr)
         return Fail(error, "Embree could not start");
     m_Solids = NewScene(m_Device);
@@ -216,8 +218,10 @@ bool BareEmbreeScene::Build(Runtime& runtime, std::string& error)
         rtcSetGeometryIntersectFilterFunction(obstructions, CountEntries);
         Attach(m_Obstructions, obstructions);
     }
-    rtcCommitScene(m_Solids);
-    rtcCommitScene(m_Obstructions);
+    oneapi::tbb::task_arena(1).execute([this] {
+        rtcCommitScene(m_Solids);
+        rtcCommitScene(m_Obstructions);
+    });
     if (rtcGetDeviceError(m_Device) != RTC_ERROR_NONE)
         return Fail(error, "Embree failed to build the bare scene");
     return true;

@@ -12,6 +12,7 @@
 #include "platform/scene/SceneObject.h"
 
 #include <embree3/rtcore.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,10 @@ struct PhysicsWorldState
 
     Log& log;
     RTCDevice device = nullptr;
+    // Embree builds in the task arena of the thread that commits. Builds run in this arena of one
+    // thread, so that a tree is built the same way every run, and the device is made without a
+    // thread count, which Embree would impose on every arena of the process (the worker pool's too).
+    oneapi::tbb::task_arena builder{1};
     RTCScene scenes[GROUP_COUNT] = {}; // group g and the meshes whose meshScene is g
     std::vector<Entry> entries;
     std::vector<Watch> watch; // parallel to entries
@@ -169,6 +174,10 @@ struct PhysicsWorldState
     std::vector<float> overlapDistances; // scratch for OverlapSphere, grown to the largest capacity
 
     bool IsReady() const { return scenes[STATIC_GROUP] != nullptr; }
+    void Commit(RTCScene scene)
+    {
+        builder.execute([scene] { rtcCommitScene(scene); });
+    }
     // Whether a scene holds anything a query could meet.
     bool Holds(int scene) const { return groups[scene].live > 0 || meshCount[scene] > 0; }
 
@@ -764,7 +773,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     : m_Runtime(runtime), m_State(std::make_unique<PhysicsWorldState>(runtime.GetLog()))
 {
     PhysicsWorldState& s = *m_State;
-    s.device = rtcNewDevice("threads=1");
+    s.device = rtcNewDevice(nullptr);
     if (s.device == nullptr)
     {
         s.log.Error("physics: Embree device could not be created (error " +
@@ -799,7 +808,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
             rtcSetGeometryBuildQuality(g.geometry, i == STATIC_GROUP ? RTC_BUILD_QUALITY_HIGH : RTC_BUILD_QUALITY_LOW);
             rtcCommitGeometry(g.geometry);
             g.id = rtcAttachGeometry(s.scenes[i], g.geometry);
-            rtcCommitScene(s.scenes[i]);
+            s.Commit(s.scenes[i]);
         }
     }
     for (PrimGroup& g : s.groups)
@@ -1058,7 +1067,7 @@ void PhysicsWorld::Sync()
         for (int i = 0; i < GROUP_COUNT; ++i)
             if (s.sceneDirty[i])
             {
-                rtcCommitScene(s.scenes[i]);
+                s.Commit(s.scenes[i]);
                 committed = true;
             }
         if (committed)

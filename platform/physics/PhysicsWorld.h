@@ -20,7 +20,8 @@
 // the static scene). Each mesh is its own triangle geometry. Layer and trigger filtering run in the
 // callbacks (Debian's Embree may lack ray masks). Queries allocate nothing: their state lives on the stack and sphere overlaps
 // reuse one scratch buffer.
-// Embree runs with one thread. Everything here belongs to the main thread.
+// Embree builds on one thread, in a task arena of its own (see PhysicsWorldState::builder). Everything
+// here belongs to the main thread, except queries on a prepared world (PrepareConcurrentQueries).
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/physics/Shapes.h"
 #include "platform/scene/Event.h"
