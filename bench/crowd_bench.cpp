@@ -16,7 +16,8 @@
 //
 // Each reports allocs_per_frame (heap allocations per frame after warm-up). The crowd adds
 // us_per_guard, rays_per_guard and overlaps_per_guard (one frame's queries, recorded), lit_share,
-// moving_colliders and step_share; the gaze adds step_ms, rays_ms (PhysicsQuery), bare_embree_ms,
+// moving_colliders, step_share, and bare_embree_ms with frame_to_bare_embree: the frame's recorded
+// rays cast through a bare Embree scene on one thread, the least any frame of that crowd can cost; the gaze adds step_ms, rays_ms (PhysicsQuery), bare_embree_ms,
 // step_to_rays, step_to_bare_embree and mismatches, and fails when more than 0.1 % of its rays get
 // different answers from the bare scene and the physics world.
 #include "BareEmbreeScene.h"
@@ -277,6 +278,23 @@ void BM_CrowdFrame(benchmark::State& state)
     bench::RayRecorder recorded(Physics::Of(crowd.runtime));
     RecordFrame(crowd.runtime, recorded);
     state.counters["rays_per_guard"] = static_cast<double>(recorded.rays.size()) / n;
+    // The floor under the frame: its own rays, cast through bare Embree on one thread.
+    bench::BareEmbreeScene bare;
+    std::string error;
+    if (bare.Build(crowd.runtime, error) && bare.SetRays(crowd.runtime, recorded.rays, error))
+    {
+        constexpr int CASTS = 5;
+        long answers = 0;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < CASTS; ++i)
+            answers += bare.CastAll();
+        benchmark::DoNotOptimize(answers);
+        const double bareSeconds = Seconds(start) / CASTS;
+        state.counters["bare_embree_ms"] = bareSeconds * 1e3;
+        state.counters["frame_to_bare_embree"] = frames / static_cast<double>(state.iterations()) / bareSeconds;
+    }
+    else
+        state.SetLabel("no bare rays: " + error);
     state.counters["overlaps_per_guard"] = static_cast<double>(recorded.overlaps) / n;
     state.counters["lit_share"] = crowd.LitShare();
     state.counters["moving_colliders"] =
