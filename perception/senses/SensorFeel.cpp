@@ -96,15 +96,19 @@ void SensorFeel::ApplyRun()
         OnRun(m_SplitStep);
         return;
     }
+    // A listener of this very run may change things: from then on each target is felt anew. Only a
+    // contact runs other code, so the stamp is looked at again after one.
+    bool fresh = true;
     for (const Contacted& c : m_SplitTargets)
     {
         SceneObject* target = c.tracker.GetTarget();
         if (target == nullptr)
             continue;
-        // A listener of this very run may have changed things: from then on each target is felt anew.
-        const bool felt = SenseStamp::Of(*perception) == m_SplitStamp ? c.felt : CanFeel(target);
-        if (felt)
-            Felt(*perception, c.tracker, *target, m_SplitAmount);
+        const bool felt = fresh ? c.felt : CanFeel(target);
+        if (!felt)
+            continue;
+        Felt(*perception, c.tracker, *target, m_SplitAmount);
+        fresh = fresh && SenseStamp::Of(*perception) == m_SplitStamp;
     }
 }
 

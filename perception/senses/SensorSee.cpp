@@ -409,22 +409,27 @@ void SensorSee::ApplyRun()
     const Optometry& o = m_SplitOptometry;
     if (!LookAtEvidence(*perception, o))
         return;
+    // A listener (of the evidence, or of this very run) may change things: from then on each target
+    // is scored anew, as a whole run scores it. Only scoring, the light and a sighting run other
+    // code, so the stamp is looked at again after those.
+    bool fresh = SenseStamp::Of(*perception) == m_SplitStamp;
     for (const Glimpse& g : m_SplitTargets)
     {
         SceneObject* target = g.tracker.GetTarget();
         if (target == nullptr)
             continue;
-        // A listener (of the evidence, or of this very run) may have changed things: from then on
-        // each target is scored anew, as a whole run scores it.
         Sighting sighting;
-        if (g.deferred || !(SenseStamp::Of(*perception) == m_SplitStamp))
+        if (g.deferred || !fresh)
             sighting = Score(*target, o);
         else if (g.score > 0.0f)
             sighting = Light(g.score, *target, o);
+        else
+            continue; // nothing seen, nothing ran
         if (!sighting.measured)
             return; // light could not be measured: the run ends here
         if (sighting.score > FLOAT_EPSILON)
             Seen(*perception, g.tracker, *target, sighting.score, m_SplitSpeed, m_SplitStep);
+        fresh = fresh && SenseStamp::Of(*perception) == m_SplitStamp;
     }
 }
 
