@@ -288,19 +288,29 @@ bool EnterEntry(const Entry& e, Vec3 origin, Vec3 dir, float maxDistance, RayEnt
     return false;
 }
 
+// The live entry of the primitive a callback was called for, and its index; null for none. Only the
+// single-ray queries are used: one ray per call.
+template <typename Context, typename Arguments>
+const Entry* PrimitiveEntry(const Arguments* args, std::uint32_t& index)
+{
+    if (args->N != 1 || args->valid[0] == 0)
+        return nullptr;
+    const auto& group = *static_cast<const PrimGroup*>(args->geometryUserPtr);
+    index = group.primToEntry[args->primID];
+    if (index == NONE)
+        return nullptr;
+    const Entry& e = reinterpret_cast<Context*>(args->context)->state->entries[index];
+    return e.valid ? &e : nullptr;
+}
+
 void IntersectPrimitive(const RTCIntersectFunctionNArguments* args)
 {
-    // Only rtcIntersect1 is used: one ray per call.
-    if (args->N != 1 || args->valid[0] == 0)
+    std::uint32_t index = NONE;
+    const Entry* live = PrimitiveEntry<RayContext>(args, index);
+    if (live == nullptr)
         return;
+    const Entry& e = *live;
     auto& ctx = *reinterpret_cast<RayContext*>(args->context);
-    const auto& group = *static_cast<const PrimGroup*>(args->geometryUserPtr);
-    const std::uint32_t index = group.primToEntry[args->primID];
-    if (index == NONE)
-        return;
-    const Entry& e = ctx.state->entries[index];
-    if (!e.valid)
-        return;
     auto* rayhit = reinterpret_cast<RTCRayHit*>(args->rayhit);
     RayEntry entry;
     if (!EnterEntry(e, ctx.origin, ctx.dir, rayhit->ray.tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
@@ -370,17 +380,12 @@ static_assert(std::is_standard_layout_v<AnyContext>);
 
 void OccludedPrimitive(const RTCOccludedFunctionNArguments* args)
 {
-    // Only rtcOccluded1 is used: one ray per call.
-    if (args->N != 1 || args->valid[0] == 0)
+    std::uint32_t index = NONE;
+    const Entry* live = PrimitiveEntry<AnyContext>(args, index);
+    if (live == nullptr)
         return;
+    const Entry& e = *live;
     auto& ctx = *reinterpret_cast<AnyContext*>(args->context);
-    const auto& group = *static_cast<const PrimGroup*>(args->geometryUserPtr);
-    const std::uint32_t index = group.primToEntry[args->primID];
-    if (index == NONE)
-        return;
-    const Entry& e = ctx.state->entries[index];
-    if (!e.valid)
-        return;
     auto* ray = reinterpret_cast<RTCRay*>(args->ray);
     RayEntry entry;
     if (!EnterEntry(e, ctx.origin, ctx.dir, ray->tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
