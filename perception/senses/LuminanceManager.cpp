@@ -96,6 +96,7 @@ void LuminanceManager::RefreshReaches(std::uint64_t frame)
 
 void LuminanceManager::Refresh(Luminance* instance)
 {
+    m_BatchGood = false; // a light's type, range or angles changed: measured again in place
     // Until this frame's sorting there is nothing to correct: it will read the light as it is.
     if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() ||
         std::find(m_Instances.begin(), m_Instances.end(), instance) == m_Instances.end())
@@ -145,6 +146,7 @@ void LuminanceManager::Request(SceneObject& target)
     if (!m_BatchOpen)
     {
         m_BatchOpen = true;
+        m_BatchGood = true;
         m_Batch.clear();
         m_BatchIndex.Clear();
         // Everything the worker threads read is brought up to date first: the lights' reaches,
@@ -200,7 +202,7 @@ void LuminanceManager::Measure(std::size_t begin, std::size_t end)
 
 const float* LuminanceManager::Batched(const SceneObject& target, Vec3 position, std::uint64_t frame) const
 {
-    if (!m_BatchOpen || m_BatchFrame != frame)
+    if (!m_BatchOpen || !m_BatchGood || m_BatchFrame != frame)
         return nullptr;
     const Scene& scene = target.GetScene();
     if (scene.GetTransformEpoch() != m_BatchTransforms || scene.GetStructureVersion() != m_BatchStructure)

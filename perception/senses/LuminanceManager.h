@@ -16,7 +16,7 @@
 // When the physics step senses on worker threads, sight asks here (Request) for the light at every
 // target it found in view, and the worker threads measure each target once (a SenseBatch of the
 // PerceptionSystem). In the apply pass LuminanceAt answers from those measurements, as from the
-// cache, while nothing has moved, come or gone since.
+// cache, while nothing has moved, come or gone, and no light's type, range or angles changed since.
 #include "perception/core/PerceptionSystem.h"
 #include "perception/senses/Luminance.h"
 #include "perception/senses/ManagerObject.h"
@@ -123,6 +123,7 @@ private:
     std::vector<BatchEntry> m_Batch;
     IdMap<std::uint32_t> m_BatchIndex; // by the target's identity
     bool m_BatchOpen = false;
+    bool m_BatchGood = false; // no light's reach settings changed since it was measured
     // What the measurements were made on: good while the frame, the transforms and the scene's
     // structure stay as they were.
     std::uint64_t m_BatchFrame = 0;

@@ -172,8 +172,8 @@ TEST(SenseStepThreads, ACrowdSensesTheSameOnOneAndOnEightThreads)
 
 // The light at the targets in view is measured once each on the worker threads. Under lamps, some
 // of whose multipliers and obstructions' dampings are drawn at random (read in their place, in
-// order) and one of which a listener moves in the middle of a step, the scores and events are those
-// of one thread.
+// order), which listeners move or narrow in the middle of a step, the scores and events are those of
+// one thread.
 TEST(SenseStepThreads, ACrowdUnderLampsSeesTheSameOnOneAndOnEightThreads)
 {
     std::size_t batched = 0;
@@ -233,12 +233,18 @@ TEST(SenseStepThreads, ACrowdUnderLampsSeesTheSameOnOneAndOnEightThreads)
             for (std::size_t k = 1; k <= 5; ++k)
                 p.Track(people[(i + k * 29) % people.size()]);
         }
-        // Now and then a sighting swings a lamp over: later guards of that step measure again.
+        // Now and then a sighting swings a lamp over, or narrows one's reach: later guards of that
+        // step measure again.
         int sightings = 0;
-        people[17]->GetComponent<Perception>()->GetSensor<SensorSee>()->EventSee.Add([&](SceneObject*) {
-            if (++sightings % 3 == 0)
-                lamps[5]->SetPosition(lamps[5]->GetPosition() + Vec3(1.5f, 0, 0));
-        });
+        for (SceneObject* person : people)
+            person->GetComponent<Perception>()->GetSensor<SensorSee>()->EventSee.Add([&](SceneObject*) {
+                ++sightings;
+                if (sightings % 40 == 0)
+                    lamps[5]->SetPosition(lamps[5]->GetPosition() + Vec3(1.5f, 0, 0));
+                else if (sightings % 40 == 20)
+                    for (SceneObject* lamp : lamps)
+                        lamp->GetComponent<LightSource>()->SetRange(sightings % 80 == 20 ? 6.0f : 9.0f);
+            });
         for (int f = 0; f < 25; ++f)
         {
             for (std::size_t i = 0; i < people.size(); i += 7)
