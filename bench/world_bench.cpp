@@ -22,6 +22,19 @@ namespace
 constexpr std::uint64_t SEED = 20240611;
 constexpr float HALF_AREA = 150.0f;
 
+// Runs `frame` once per iteration, warm, and reports its heap allocations per iteration ("allocs").
+template <typename Frame>
+void TimeFrames(benchmark::State& state, Frame& frame)
+{
+    const std::size_t allocations = bench::Allocations();
+    bench::WatchAllocations(true);
+    for (auto _ : state)
+        frame();
+    bench::WatchAllocations(false);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::Allocations() - allocations),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 // 20,000 boxes as a level loads them; range(0) of them walk a little every frame.
 void BM_SyncStaticLevelWithMovers(benchmark::State& state)
 {
@@ -48,13 +61,7 @@ void BM_SyncStaticLevelWithMovers(benchmark::State& state)
     };
     for (int warm = 0; warm < 200; ++warm)
         frame();
-    const std::size_t allocations = bench::Allocations();
-    bench::WatchAllocations(true);
-    for (auto _ : state)
-        frame();
-    bench::WatchAllocations(false);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::Allocations() - allocations),
-                                                  benchmark::Counter::kAvgIterations);
+    TimeFrames(state, frame);
     state.counters["updated"] = static_cast<double>(world.GetStats().lastSyncUpdated);
 }
 BENCHMARK(BM_SyncStaticLevelWithMovers)->Arg(1)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -125,13 +132,7 @@ void BM_SpatialIndexFewMoving(benchmark::State& state)
     for (int warm = 0; warm < 200; ++warm)
         frame();
     total = 0;
-    const std::size_t allocations = bench::Allocations();
-    bench::WatchAllocations(true);
-    for (auto _ : state)
-        frame();
-    bench::WatchAllocations(false);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::Allocations() - allocations),
-                                                  benchmark::Counter::kAvgIterations);
+    TimeFrames(state, frame);
     state.counters["found_per_find"] = static_cast<double>(total) / (8.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SpatialIndexFewMoving)->Arg(0)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -18,12 +18,6 @@ constexpr std::size_t SENSE_GRAIN = 32;
 constexpr std::size_t BATCH_GRAIN = 16;
 } // namespace
 
-SenseStamp SenseStamp::Of(const Perception& perception)
-{
-    const Scene& scene = perception.GetObject().GetScene();
-    return {scene.GetTransformEpoch(), scene.GetStructureVersion(), perception.GetCortex().Version()};
-}
-
 void PerceptionSystem::Add(Perception& perception)
 {
     const Time& time = m_Runtime.GetTime();

@@ -21,17 +21,6 @@ namespace vigil
 class Perception;
 class Runtime;
 
-// What a split run checks before it applies: nothing it read may have changed since it planned.
-struct SenseStamp
-{
-    std::uint64_t transforms = 0;
-    std::uint64_t structure = 0;
-    std::uint64_t cortex = 0;
-
-    static SenseStamp Of(const Perception& perception);
-    friend bool operator==(const SenseStamp&, const SenseStamp&) = default;
-};
-
 // Work that several split runs ask for, measured once between the sense and the apply pass (the
 // light at each target sight found in view): Measure runs on the worker threads over the batch's
 // entries and may only read; Close comes after the apply pass, when the answers are no longer good.

@@ -6,6 +6,12 @@
 namespace vigil
 {
 
+SenseStamp SenseStamp::Of(const Perception& perception)
+{
+    const Scene& scene = perception.GetObject().GetScene();
+    return {scene.GetTransformEpoch(), scene.GetStructureVersion(), perception.GetCortex().Version()};
+}
+
 TTimedSensor::TTimedSensor() : m_Interval(RandomNumber(0.0, 2.0)) {}
 
 void TTimedSensor::Describe(FieldVisitor& v)
@@ -68,14 +74,26 @@ TSensor::Plan TTimedSensor::PlanStep()
         step = perception->DeltaTime();
         break;
     }
-    return PrepareRun(step) ? Plan::Split : Plan::Whole;
+    if (!PrepareRun(step))
+        return Plan::Whole;
+    m_SplitStep = step;
+    m_SplitStamp = SenseStamp::Of(*perception);
+    return Plan::Split;
 }
 
 void TTimedSensor::ApplyStep()
 {
+    Perception* perception = GetPerception();
+    if (perception == nullptr)
+        return;
+    // Something changed since the plan: sense again here, the whole way.
+    if (!(SenseStamp::Of(*perception) == m_SplitStamp))
+    {
+        RunWork(m_SplitStep);
+        return;
+    }
     ApplyRun();
-    if (Perception* perception = GetPerception())
-        m_LastUpdateTime = perception->Time();
+    m_LastUpdateTime = perception->Time();
 }
 
 void TTimedSensor::RunWork(float step)

@@ -6,6 +6,7 @@
 #include "platform/scripting/ValueSource.h"
 #include "platform/scripting/EditorList.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,17 @@ namespace vigil
 {
 
 class Perception;
+
+// What a split run checks before it applies: nothing it read may have changed since it planned.
+struct SenseStamp
+{
+    std::uint64_t transforms = 0;
+    std::uint64_t structure = 0;
+    std::uint64_t cortex = 0;
+
+    static SenseStamp Of(const Perception& perception);
+    friend bool operator==(const SenseStamp&, const SenseStamp&) = default;
+};
 
 class TSensor : public EditorListItem
 {
@@ -93,6 +105,8 @@ public:
     // sensor prepared it (PrepareRun), Idle when none is due, Whole when the rule reads a setting
     // that is not a constant (its reading belongs in the apply pass, in order).
     Plan PlanStep() override;
+    // Applies the split run (ApplyRun), or runs it again whole in its place when the world it read
+    // changed since it planned.
     void ApplyStep() override;
 
 protected:
@@ -107,6 +121,10 @@ protected:
         return false;
     }
     virtual void ApplyRun() {}
+
+    // The split run's step length, and what it planned on.
+    float m_SplitStep = 0.0f;
+    SenseStamp m_SplitStamp;
 
 private:
     void RunWork(float step);

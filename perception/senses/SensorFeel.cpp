@@ -62,7 +62,6 @@ bool SensorFeel::PrepareRun(float step)
     const double* radius = m_Radius.Fixed();
     if (perception == nullptr || speed == nullptr || radius == nullptr)
         return false;
-    m_SplitStep = step;
     m_SplitAmount = static_cast<float>(*speed) * step;
     m_SplitRadius = static_cast<float>(*radius);
     m_SplitOrigin = perception->GetObject().GetPosition();
@@ -74,7 +73,6 @@ bool SensorFeel::PrepareRun(float step)
         m_SplitTargets.push_back({TrackerRef(*perception->GetCortex().Pool(), tracker),
                                   target != nullptr ? target->GetPosition() : Vec3(), false});
     });
-    m_SplitStamp = SenseStamp::Of(*perception);
     return true;
 }
 
@@ -88,14 +86,6 @@ void SensorFeel::Sense()
 void SensorFeel::ApplyRun()
 {
     Perception* perception = GetPerception();
-    if (perception == nullptr)
-        return;
-    // Something changed since the plan: sense again here, the whole way.
-    if (!(SenseStamp::Of(*perception) == m_SplitStamp))
-    {
-        OnRun(m_SplitStep);
-        return;
-    }
     // A listener of this very run may change things: from then on each target is felt anew. Only a
     // contact runs other code, so the stamp is looked at again after one.
     bool fresh = true;

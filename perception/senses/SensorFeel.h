@@ -87,11 +87,9 @@ private:
         Vec3 position;
         bool felt = false;
     };
-    float m_SplitStep = 0.0f;
     float m_SplitAmount = 0.0f;
     float m_SplitRadius = 0.0f;
     Vec3 m_SplitOrigin;
-    SenseStamp m_SplitStamp;
     std::vector<Contacted> m_SplitTargets;
 };
 

@@ -347,7 +347,7 @@ void SensorSee::OnRun(float step)
     });
 }
 
-bool SensorSee::PrepareRun(float step)
+bool SensorSee::PrepareRun(float)
 {
     Perception* perception = GetPerception();
     if (perception == nullptr)
@@ -360,7 +360,6 @@ bool SensorSee::PrepareRun(float step)
     // Asked of its kind, not read: a reading of some kinds would draw from the generator out of turn.
     if (const auto* eye = m_Optics.GetKind(); eye != nullptr && dynamic_cast<const GetSceneObjectSelf*>(eye) == nullptr)
         return false;
-    m_SplitStep = step;
     m_SplitSpeed = static_cast<float>(*m_DetectionSpeed.Fixed());
     m_SplitOptometry = Measure();
     m_SplitTargets.clear();
@@ -371,7 +370,6 @@ bool SensorSee::PrepareRun(float step)
         m_SplitTargets.push_back({TrackerRef(*perception->GetCortex().Pool(), tracker),
                                   target != nullptr ? target->GetPosition() : Vec3(), 0.0f, false});
     });
-    m_SplitStamp = SenseStamp::Of(*perception);
     return true;
 }
 
@@ -398,14 +396,6 @@ void SensorSee::Gather()
 void SensorSee::ApplyRun()
 {
     Perception* perception = GetPerception();
-    if (perception == nullptr)
-        return;
-    // Something changed since the plan: see again here, the whole way.
-    if (!(SenseStamp::Of(*perception) == m_SplitStamp))
-    {
-        OnRun(m_SplitStep);
-        return;
-    }
     const Optometry& o = m_SplitOptometry;
     if (!LookAtEvidence(*perception, o))
         return;

@@ -156,10 +156,8 @@ private:
         float score = 0.0f;    // before the light
         bool deferred = false; // scored in its place instead
     };
-    float m_SplitStep = 0.0f;
     float m_SplitSpeed = 0.0f;
     Optometry m_SplitOptometry;
-    SenseStamp m_SplitStamp;
     std::vector<Glimpse> m_SplitTargets;
 
     std::vector<Evidence*> m_EvidenceNearby; // reused search results

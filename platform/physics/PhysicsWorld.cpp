@@ -288,10 +288,11 @@ bool EnterEntry(const Entry& e, Vec3 origin, Vec3 dir, float maxDistance, RayEnt
     return false;
 }
 
-// The live entry of the primitive a callback was called for, and its index; null for none. Only the
-// single-ray queries are used: one ray per call.
+// The live entry of the primitive a callback was called for, with its index and where the ray
+// enters it before `tfar`; null when the ray misses it or the query's layers and triggers leave it
+// out. Only the single-ray queries are used: one ray per call.
 template <typename Context, typename Arguments>
-const Entry* PrimitiveEntry(const Arguments* args, std::uint32_t& index)
+const Entry* EnteredEntry(const Arguments* args, const float& tfar, std::uint32_t& index, RayEntry& entry)
 {
     if (args->N != 1 || args->valid[0] == 0)
         return nullptr;
@@ -299,22 +300,21 @@ const Entry* PrimitiveEntry(const Arguments* args, std::uint32_t& index)
     index = group.primToEntry[args->primID];
     if (index == NONE)
         return nullptr;
-    const Entry& e = reinterpret_cast<Context*>(args->context)->state->entries[index];
-    return e.valid ? &e : nullptr;
+    const Context& ctx = *reinterpret_cast<const Context*>(args->context);
+    const Entry& e = ctx.state->entries[index];
+    if (!e.valid || !EnterEntry(e, ctx.origin, ctx.dir, tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
+        return nullptr;
+    return &e;
 }
 
 void IntersectPrimitive(const RTCIntersectFunctionNArguments* args)
 {
-    std::uint32_t index = NONE;
-    const Entry* live = PrimitiveEntry<RayContext>(args, index);
-    if (live == nullptr)
-        return;
-    const Entry& e = *live;
-    auto& ctx = *reinterpret_cast<RayContext*>(args->context);
     auto* rayhit = reinterpret_cast<RTCRayHit*>(args->rayhit);
+    std::uint32_t index = NONE;
     RayEntry entry;
-    if (!EnterEntry(e, ctx.origin, ctx.dir, rayhit->ray.tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
+    if (EnteredEntry<RayContext>(args, rayhit->ray.tfar, index, entry) == nullptr)
         return;
+    auto& ctx = *reinterpret_cast<RayContext*>(args->context);
     const float far = RecordHit(ctx, index, entry.distance, entry.normal, rayhit->ray.tfar);
     if (far < rayhit->ray.tfar)
     {
@@ -380,17 +380,14 @@ static_assert(std::is_standard_layout_v<AnyContext>);
 
 void OccludedPrimitive(const RTCOccludedFunctionNArguments* args)
 {
-    std::uint32_t index = NONE;
-    const Entry* live = PrimitiveEntry<AnyContext>(args, index);
-    if (live == nullptr)
-        return;
-    const Entry& e = *live;
-    auto& ctx = *reinterpret_cast<AnyContext*>(args->context);
     auto* ray = reinterpret_cast<RTCRay*>(args->ray);
+    std::uint32_t index = NONE;
     RayEntry entry;
-    if (!EnterEntry(e, ctx.origin, ctx.dir, ray->tfar, entry) || !Accepts(e, ctx.mask, ctx.triggers))
+    const Entry* e = EnteredEntry<AnyContext>(args, ray->tfar, index, entry);
+    if (e == nullptr)
         return;
-    if ((*ctx.accept)(*e.collider))
+    const auto& ctx = *reinterpret_cast<const AnyContext*>(args->context);
+    if ((*ctx.accept)(*e->collider))
         ray->tfar = -INF; // Embree's mark for an occluded ray: traversal ends
 }
 
