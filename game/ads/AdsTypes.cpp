@@ -2,6 +2,7 @@
 
 #include "game/ads/AdNodes.h"
 #include "game/ads/AdsSettingsUI.h"
+#include "game/ads/AudioSettingsApplier.h"
 #include "game/ads/GameAdsManager.h"
 #include "game/ads/Orv_AdsGroupController.h"
 #include "game/ads/OrvAdsSettings.h"
@@ -133,6 +134,10 @@ void RegisterPanels(TypeRegistry& r)
                  {"CloseSettings", &P::CloseSettings},
                  {"ResetToDefaults", &P::ResetToDefaults},
                  {"ShowAdStatus", &P::ShowAdStatus}});
+
+    using A = AudioSettingsApplier;
+    r.Component<A>("AudioSettingsApplier");
+    Calls<A>(r, {{"ApplyStoredSettings", &A::ApplyStoredSettings}});
 }
 
 void RegisterNodes(TypeRegistry& r)

@@ -299,8 +299,6 @@ void Orv_AdsGroupController::DestroyAllAds()
 {
     Log& log = GetRuntime().GetLog();
     log.Info("[Orv Ads] Tüm reklamlar yok ediliyor...");
-    // Loads still under way belong to the ads just destroyed: they are dropped when they complete.
-    ++m_Generation;
     if (m_Banner)
     {
         std::exchange(m_Banner, nullptr)->Destroy();
@@ -388,13 +386,13 @@ void Orv_AdsGroupController::LoadFullScreen(AdFormat format)
     }
     log.Info(f.loading + unit);
     std::weak_ptr<Orv_AdsGroupController*> life = m_Life;
-    const std::uint64_t generation = m_Generation;
     Sdk().Load(format, unit, AdRequest{},
-               [life, generation, format](std::shared_ptr<FullScreenAd> ad, const AdError* error) {
+               [life, format](std::shared_ptr<FullScreenAd> ad, const AdError* error) {
                    const auto self = life.lock();
-                   if (!self || *self == nullptr || (*self)->m_Generation != generation)
+                   if (!self || *self == nullptr)
                    {
-                       // Nobody wants it any more: the controller is gone or ads were switched off.
+                       // Nobody is left to hold it. Ads switched off since the request do not count:
+                       // the completion is stored as any other.
                        if (ad)
                            ad->Destroy();
                        return;

@@ -7,8 +7,10 @@
 // guards initialisation, the banner, the interstitial, app-open and native; the developer's switch
 // alone guards the two rewarded formats, so a player who switched ads off can still earn rewards.
 //
-// The SDK calls back on the main thread, but possibly after this component is gone or after ads
-// were switched off: such a late completion touches nothing and its ad is destroyed. An ad that a
+// The SDK calls back on the main thread, but possibly after this component is gone: such a late
+// completion touches nothing and its ad is destroyed. A load still under way when ads are switched
+// off is not an ad held, so it is not cancelled: when it completes its ad is stored like any other
+// (a rewarded one can still be watched; the others wait behind the closed gate). An ad that a
 // newer load replaces is destroyed, never leaked: at once when it was not shown, else when it
 // closes or fails (so its close is still reported). The close or show-failure of an ad acts only on
 // that ad, never on a newer one that took its place.
@@ -18,7 +20,6 @@
 #include "platform/scripting/SceneCallback.h"
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,8 +130,6 @@ private:
     std::vector<std::shared_ptr<FullScreenAd>> m_Replaced; // shown, then replaced: kept until they close
     // Callbacks hold a weak copy: once the controller is gone they find it expired and touch nothing.
     std::shared_ptr<Orv_AdsGroupController*> m_Life;
-    // Bumped when every ad is destroyed: a load requested before that is dropped when it completes.
-    std::uint64_t m_Generation = 0;
 };
 
 } // namespace vigil::game

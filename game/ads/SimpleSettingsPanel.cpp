@@ -3,7 +3,6 @@
 #include "game/ads/AdsPreferences.h"
 #include "platform/app/Log.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/audio/AudioVolumes.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -45,8 +44,6 @@ void SimpleSettingsPanel::OnStart()
 
     // The handlers listen already: a toggle whose scene state differs from the store runs its own.
     LoadSettings();
-    ApplySound(ReadPreference(GetRuntime(), soundPrefKey));
-    ApplyMusic(ReadPreference(GetRuntime(), musicPrefKey));
 }
 
 void SimpleSettingsPanel::LoadSettings()
@@ -89,14 +86,13 @@ void SimpleSettingsPanel::OnAdsToggleChanged(bool isEnabled)
 void SimpleSettingsPanel::OnSoundToggleChanged(bool isEnabled)
 {
     WritePreference(GetRuntime(), GetObject(), soundPrefKey, isEnabled);
-    ApplySound(isEnabled);
+    AudioListener::SetVolume(GetRuntime(), isEnabled ? 1.0f : 0.0f);
     GetRuntime().GetLog().Info(std::string("[SettingsPanel] Ses efektleri ") + OpenedClosed(isEnabled));
 }
 
 void SimpleSettingsPanel::OnMusicToggleChanged(bool isEnabled)
 {
-    WritePreference(GetRuntime(), GetObject(), musicPrefKey, isEnabled);
-    ApplyMusic(isEnabled);
+    WritePreference(GetRuntime(), GetObject(), musicPrefKey, isEnabled); // only kept: music is the game's
     GetRuntime().GetLog().Info(std::string("[SettingsPanel] Müzik ") + OpenedClosed(isEnabled));
 }
 
@@ -122,9 +118,5 @@ void SimpleSettingsPanel::ShowAdStatus()
     GetRuntime().GetLog().Info(std::string("[SettingsPanel] Reklamlar: ") + OnOff(controller->AreAdsEnabled()) +
                                "\nKullanıcı Tercihi: " + OnOff(controller->GetUserAdsPreference()));
 }
-
-void SimpleSettingsPanel::ApplySound(bool on) { AudioListener::SetVolume(GetRuntime(), on ? 1.0f : 0.0f); }
-
-void SimpleSettingsPanel::ApplyMusic(bool on) { AudioListener::SetMusicMuted(GetRuntime(), !on); }
 
 } // namespace vigil::game

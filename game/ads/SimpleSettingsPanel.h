@@ -1,9 +1,10 @@
 #pragma once
 // A settings panel that opens and closes, with toggles for ads, sound effects and music and a close
 // button. The ads preference belongs to the controller; the sound and music ones are kept here.
-// What is stored is also what is heard: at start the stored sound setting sets the listener volume
-// and the stored music setting mutes or unmutes the music sources, even when the toggles already
-// show the stored state (a handler would not run then).
+// Only the sound switch's handler touches what is heard (the listener volume), and only when the
+// switch changes: a toggle that already shows the stored state at start changes nothing, and the
+// music setting is only stored. Making the stored settings audible is the game's business
+// (AudioSettingsApplier).
 #include "game/ads/GameAdsManager.h"
 #include "game/ads/Orv_AdsGroupController.h"
 #include "platform/scene/Component.h"
@@ -58,9 +59,6 @@ protected:
 
 private:
     void LoadSettings();
-    // The stored sound and music settings made audible.
-    void ApplySound(bool on);
-    void ApplyMusic(bool on);
 };
 
 } // namespace vigil::game

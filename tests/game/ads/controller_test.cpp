@@ -239,26 +239,100 @@ TEST_F(AdsController, AShownAdThatIsReplacedStillClosesAndLeavesTheNewOne)
     EXPECT_FALSE(next->destroyed);
 }
 
-TEST_F(AdsController, LateCompletionsTouchNothingAndTheirAdsAreDestroyed)
+TEST_F(AdsController, ALoadThatCompletesAfterAdsAreSwitchedOffIsStored)
+{
+    using C = Orv_AdsGroupController;
+    struct Case
+    {
+        AdFormat format;
+        void (C::*load)();
+        void (C::*show)();
+        SceneCallback C::*loaded;
+        SceneCallback C::*earned; // null: the format pays nothing and stays behind the closed gate
+        const char* line;
+        const char* shownLine;
+    };
+    const Case cases[] = {
+        {AdFormat::Interstitial, &C::LoadInterstitialAd, &C::ShowInterstitialAd, &C::OnInterstitialAdLoadedEvent,
+         nullptr, "Interstitial yüklendi.", "[Orv Ads] Reklamlar devre dışı, Interstitial gösterilmiyor."},
+        {AdFormat::Rewarded, &C::LoadRewardedAd, &C::ShowRewardedAd, &C::OnRewardedAdLoadedEvent,
+         &C::OnUserEarnedRewardEvent, "Rewarded yüklendi.", "Kullanıcı ödül kazandı! Ödül Türü: coins, Miktar: 5"},
+        {AdFormat::RewardedInterstitial, &C::LoadRewardedInterstitialAd, &C::ShowRewardedInterstitialAd,
+         &C::OnRewardedInterstitialAdLoadedEvent, &C::OnUserEarnedRewardFromRewardedInterstitialEvent,
+         "Rewarded Interstitial yüklendi.",
+         "Kullanıcı Rewarded Interstitial'dan ödül kazandı! Ödül Türü: coins, Miktar: 5"},
+        {AdFormat::AppOpen, &C::LoadAppOpenAd, &C::ShowAppOpenAd, &C::OnAppOpenAdLoadedEvent, nullptr,
+         "App Open yüklendi.", "[Orv Ads] Reklamlar devre dışı, App Open gösterilmiyor."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Prefs().DeleteAll();
+        auto& controller = Controller();
+        int loaded = 0, earned = 0;
+        Count(controller.*c.loaded, loaded);
+        if (c.earned != nullptr)
+            Count(controller.*c.earned, earned);
+        (controller.*c.load)();
+        controller.SetUserAdsPreference(false); // while the SDK is still loading
+        log.Clear();
+        const std::shared_ptr<FakeAd> ad = sdk->CompleteLoad();
+        ASSERT_NE(ad, nullptr);
+        EXPECT_EQ(controller.HeldAd(c.format), ad.get());
+        EXPECT_FALSE(ad->destroyed);
+        EXPECT_EQ(loaded, 1);
+        EXPECT_TRUE(Logged(c.line));
+
+        (controller.*c.show)();
+        EXPECT_EQ(ad->shown, c.earned != nullptr); // the rewarded ones pass the developer's gate alone
+        ad->Reward("coins", 5.0);
+        EXPECT_EQ(earned, c.earned != nullptr ? 1 : 0);
+        EXPECT_TRUE(Logged(c.shownLine));
+
+        runtime.GetScene().Destroy(controller); // destroys what it holds, shown or not
+        runtime.Advance(0.0);
+        EXPECT_TRUE(ad->destroyed);
+        EXPECT_EQ(sdk->liveAds, 0);
+        log.Clear();
+    }
+}
+
+TEST_F(AdsController, AFailedLoadAfterAdsAreSwitchedOffIsReported)
 {
     auto& controller = Controller();
-    int loaded = 0;
-    Count(controller.OnInterstitialAdLoadedEvent, loaded);
-    controller.LoadInterstitialAd();
-    controller.SetUserAdsPreference(false);
-    controller.LoadRewardedAd(); // still allowed, and asked after the switch: kept
-    sdk->CompleteAllLoads();
-    EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(controller.HeldAd(AdFormat::Interstitial), nullptr);
-    EXPECT_NE(controller.HeldAd(AdFormat::Rewarded), nullptr);
-    EXPECT_EQ(sdk->liveAds, 1);
-
+    int failed = 0;
+    Count(controller.OnRewardedAdFailedToLoadEvent, failed);
     controller.LoadRewardedAd();
+    controller.SetUserAdsPreference(false);
+    sdk->CompleteLoad("No fill");
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(Logged("Rewarded yüklenemedi: No fill"));
+    EXPECT_EQ(controller.HeldAd(AdFormat::Rewarded), nullptr);
+}
+
+TEST_F(AdsController, ACompletionAfterTheControllerIsGoneIsDestroyedAndTouchesNothing)
+{
+    auto& controller = Controller();
+    int loaded = 0, failed = 0;
+    Count(controller.OnInterstitialAdLoadedEvent, loaded);
+    Count(controller.OnRewardedAdLoadedEvent, loaded);
+    Count(controller.OnAppOpenAdFailedToLoadEvent, failed);
+    controller.LoadInterstitialAd();
+    controller.LoadRewardedAd();
+    controller.LoadAppOpenAd();
+    controller.SetUserAdsPreference(false); // off first: the destruction still decides
     runtime.GetScene().Destroy(controller);
     runtime.Advance(0.0); // destroyed at the end of the frame
+    log.Clear();
+    const auto interstitialAd = sdk->CompleteLoad();
+    const auto rewardedAd = sdk->CompleteLoad();
+    sdk->CompleteLoad("No fill");
+    EXPECT_TRUE(interstitialAd->destroyed);
+    EXPECT_TRUE(rewardedAd->destroyed);
     EXPECT_EQ(sdk->liveAds, 0);
-    sdk->CompleteAllLoads(); // the controller is gone
-    EXPECT_EQ(sdk->liveAds, 0);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST_F(AdsController, OneBannerIsShownAgainAndALoadReplacesItAtTheBottom)

@@ -1,6 +1,7 @@
 #include "AdsWorld.h"
 
 #include "game/ads/AdsSettingsUI.h"
+#include "game/ads/AudioSettingsApplier.h"
 #include "game/ads/GameAdsManager.h"
 #include "game/ads/SimpleSettingsPanel.h"
 #include "platform/audio/AudioListener.h"
@@ -54,22 +55,24 @@ struct Panels : testing_support::AdsWorld
     }
 };
 
-TEST_F(Panels, TheStoredSettingsReachTheTogglesAndWhatIsHeard)
+TEST_F(Panels, TheStoredSettingsReachTheTogglesAndOnlyAChangedSoundToggleIsHeard)
 {
     struct Case
     {
         const char* what;
         std::optional<std::int32_t> storedSound, storedMusic;
-        bool soundToggleStarts;
-        float volume;
-        bool musicMuted;
-        bool soundWritten; // a toggle that had to change ran its handler
+        bool soundToggleStarts, musicToggleStarts;
+        bool musicMutedBefore; // the panel never touches it
+        float volume;          // 0.5: left as it was
+        bool soundWritten, musicWritten; // a toggle that had to change ran its handler
     };
     const Case cases[] = {
-        {"first start", std::nullopt, std::nullopt, true, 1.0f, false, false},
-        {"toggle off in the scene", std::nullopt, std::nullopt, false, 1.0f, false, true},
-        {"sound stored off, toggle on", 0, std::nullopt, true, 0.0f, false, true},
-        {"sound stored off, toggle already off", 0, 0, false, 0.0f, true, false},
+        {"first start", std::nullopt, std::nullopt, true, true, true, 0.5f, false, false},
+        {"sound toggle off in the scene", std::nullopt, std::nullopt, false, true, false, 1.0f, true, false},
+        {"sound stored off, toggle on", 0, std::nullopt, true, true, false, 0.0f, true, false},
+        {"sound stored off, toggle already off", 0, std::nullopt, false, true, false, 0.5f, false, false},
+        {"music stored off, toggle on", std::nullopt, 0, true, true, false, 0.5f, false, true},
+        {"music stored on, toggle off", std::nullopt, std::nullopt, true, false, true, 0.5f, false, true},
     };
     for (const Case& c : cases)
     {
@@ -80,18 +83,22 @@ TEST_F(Panels, TheStoredSettingsReachTheTogglesAndWhatIsHeard)
         if (c.storedMusic)
             Prefs().SetInt("music_enabled", *c.storedMusic);
         AudioListener::SetVolume(runtime, 0.5f);
-        AudioListener::SetMusicMuted(runtime, !c.musicMuted);
+        AudioListener::SetMusicMuted(runtime, c.musicMutedBefore);
         soundToggle.SetIsOnWithoutNotify(c.soundToggleStarts);
-        musicToggle.SetIsOnWithoutNotify(c.storedMusic != 0);
+        musicToggle.SetIsOnWithoutNotify(c.musicToggleStarts);
         log.Clear();
         SimpleSettingsPanel& panel = Panel();
         Frames(1);
         EXPECT_FALSE(panelObject.IsActiveSelf());
         EXPECT_TRUE(adsToggle.IsOn());
-        EXPECT_EQ(soundToggle.IsOn(), c.volume == 1.0f);
+        EXPECT_EQ(soundToggle.IsOn(), c.storedSound != 0);
+        EXPECT_EQ(musicToggle.IsOn(), c.storedMusic != 0);
         EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), c.volume);
-        EXPECT_EQ(AudioListener::IsMusicMuted(runtime), c.musicMuted);
+        EXPECT_EQ(AudioListener::IsMusicMuted(runtime), c.musicMutedBefore);
         EXPECT_EQ(Writes("[SettingsPanel] Ses efektleri") == 1, c.soundWritten);
+        EXPECT_EQ(Writes("[SettingsPanel] Müzik") == 1, c.musicWritten);
+        EXPECT_EQ(Prefs().GetInt("sound_enabled", 1), c.storedSound.value_or(1));
+        EXPECT_EQ(Prefs().GetInt("music_enabled", 1), c.storedMusic.value_or(1));
         scene.Destroy(panel.GetObject());
         scene.Destroy(*controller);
         scene.Destroy(*manager);
@@ -139,14 +146,14 @@ TEST_F(Panels, ResetPutsEverythingBackOn)
     adsToggle.SetIsOn(false);
     soundToggle.SetIsOn(false);
     musicToggle.SetIsOn(false);
-    EXPECT_TRUE(AudioListener::IsMusicMuted(runtime));
+    EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), 0.0f);
+    EXPECT_EQ(Prefs().GetInt("music_enabled"), 0);
     panel.ResetToDefaults();
     EXPECT_TRUE(adsToggle.IsOn() && soundToggle.IsOn() && musicToggle.IsOn());
     EXPECT_TRUE(controller->GetUserAdsPreference());
     EXPECT_EQ(Prefs().GetInt("sound_enabled"), 1);
     EXPECT_EQ(Prefs().GetInt("music_enabled"), 1);
     EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), 1.0f);
-    EXPECT_FALSE(AudioListener::IsMusicMuted(runtime));
     EXPECT_TRUE(Logged("[SettingsPanel] Ayarlar varsayılana döndürüldü."));
     log.Clear();
     panel.ShowAdStatus();
@@ -203,6 +210,102 @@ TEST_F(AdsToggleUI, TheLabelFollowsTheSwitchAndTheReloadLoopOutlivesIt)
     ui.CheckCurrentAdStatus();
     EXPECT_TRUE(Logged("[AdsSettingsUI] Genel Reklam Durumu: Açık"));
     EXPECT_TRUE(Logged("[AdsSettingsUI] Kullanıcı Tercihi: Açık"));
+}
+
+struct AudioApplier : Panels
+{
+    AudioSettingsApplier& Applier(SceneObject& on)
+    {
+        auto& applier = on.AddComponent<AudioSettingsApplier>();
+        applier.soundToggle = &soundToggle;
+        applier.musicToggle = &musicToggle;
+        return applier;
+    }
+};
+
+TEST_F(AudioApplier, TheStoredSettingsAreHeardFromTheFirstFrameWhateverTheTogglesShow)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<std::int32_t> stored; // both keys
+        bool togglesStart;
+        float volume;
+        bool musicMuted;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, true, 1.0f, false},
+        {"stored off, toggles already off", 0, false, 0.0f, true},
+        {"stored on, toggles already on", 1, true, 1.0f, false},
+        {"stored 2 reads as off", 2, false, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Prefs().DeleteAll();
+        if (c.stored)
+        {
+            Prefs().SetInt("sound_enabled", *c.stored);
+            Prefs().SetInt("music_enabled", *c.stored);
+        }
+        AudioListener::SetVolume(runtime, 0.5f);
+        AudioListener::SetMusicMuted(runtime, !c.musicMuted);
+        soundToggle.SetIsOnWithoutNotify(c.togglesStart);
+        musicToggle.SetIsOnWithoutNotify(c.togglesStart);
+        SimpleSettingsPanel& panel = Panel();
+        AudioSettingsApplier& applier = Applier(scene.CreateObject("Audio"));
+        Frames(1);
+        EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), c.volume);
+        EXPECT_EQ(AudioListener::IsMusicMuted(runtime), c.musicMuted);
+        scene.Destroy(applier.GetObject());
+        scene.Destroy(panel.GetObject());
+        scene.Destroy(*controller);
+        scene.Destroy(*manager);
+        Frames(1);
+    }
+}
+
+TEST_F(AudioApplier, WhatIsHeardFollowsTheTogglesWhicheverListensFirst)
+{
+    for (const bool applierFirst : {true, false})
+    {
+        SCOPED_TRACE(applierFirst ? "the applier starts before the panel" : "the panel starts first");
+        Prefs().DeleteAll();
+        soundToggle.SetIsOnWithoutNotify(true);
+        musicToggle.SetIsOnWithoutNotify(true);
+        SceneObject& audio = scene.CreateObject("Audio");
+        AudioSettingsApplier* applier = applierFirst ? &Applier(audio) : nullptr;
+        SimpleSettingsPanel& panel = Panel();
+        if (applier == nullptr)
+            applier = &Applier(audio);
+        Frames(1);
+        musicToggle.SetIsOn(false);
+        EXPECT_TRUE(AudioListener::IsMusicMuted(runtime));
+        EXPECT_EQ(Prefs().GetInt("music_enabled"), 0); // stored by the panel
+        soundToggle.SetIsOn(false);
+        EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), 0.0f);
+        musicToggle.SetIsOn(true);
+        EXPECT_FALSE(AudioListener::IsMusicMuted(runtime));
+
+        applier->SetEnabled(false); // deaf while off
+        musicToggle.SetIsOn(false);
+        EXPECT_FALSE(AudioListener::IsMusicMuted(runtime));
+        applier->SetEnabled(true); // catches up with the store
+        EXPECT_TRUE(AudioListener::IsMusicMuted(runtime));
+        EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), 0.0f);
+
+        panel.ResetToDefaults();
+        EXPECT_FALSE(AudioListener::IsMusicMuted(runtime));
+        EXPECT_FLOAT_EQ(AudioListener::GetVolume(runtime), 1.0f);
+        scene.Destroy(audio);
+        Frames(1);
+        musicToggle.SetIsOn(false); // the applier is gone: nothing follows
+        EXPECT_FALSE(AudioListener::IsMusicMuted(runtime));
+        scene.Destroy(panel.GetObject());
+        scene.Destroy(*controller);
+        scene.Destroy(*manager);
+        Frames(1);
+    }
 }
 
 } // namespace
