@@ -140,8 +140,9 @@ std::string InstructionApplyQualityLevel::Title() const
 
 Task InstructionApplyQualityLevel::Run(ScriptArgs args)
 {
+    // An index out of range is clamped there.
     if (Runtime* runtime = args.GetRuntime())
-        runtime->Service<DisplaySettings>().SetQualityLevel(m_Value.Get(args), true); // out of range: clamped there
+        runtime->Service<DisplaySettings>().SetQualityLevel(m_Value.Get(args), true);
     co_return;
 }
 
