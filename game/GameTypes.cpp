@@ -38,6 +38,7 @@ void RegisterEnergyNodes(TypeRegistry& registry)
     registry.Kind<ConditionNode, ConditionVariableValueChanged>("ConditionVariableValueChanged");
     registry.Kind<InstructionNode, InstructionEnergyChangeActions>("InstructionEnergyChangeActions");
     registry.Kind<InstructionNode, InstructionEnergyDecreaseCooldown>("InstructionEnergyDecreaseCooldown");
+    registry.AtGameStart(&ConditionEnergyChanged::Initialize);
 }
 
 void RegisterTimerNodes(TypeRegistry& registry)

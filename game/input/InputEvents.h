@@ -21,10 +21,13 @@ namespace vigil::game
 // A trigger that runs when its own object is tapped: the first touch's ray from the camera must hit
 // one of this object's colliders first (something in front blocks the tap). Touches only: a mouse
 // click does nothing.
-class TriggerOnTouchOrClick final : public ScriptTrigger
+class TriggerOnTouchOrClick final : public ScriptTrigger, public NodeTexts
 {
 public:
     static constexpr float RAY_LENGTH = 1000.0f;
+
+    VIGIL_NODE_INFO("On Touch or Click", "Input/On Touch or Click",
+                    "Triggers when this object is tapped or clicked (works for mobile and desktop)")
 
     std::int32_t layerMask = -1;
     Ref<Camera> targetCamera; // none: the main camera, remembered here

@@ -178,8 +178,8 @@ Task InstructionStoreRaycastPosition::Run(ScriptArgs args)
         TraceRayHit(*runtime, args.GetSelf(), "InstructionStoreRaycastPosition", origin, hit.point, HitObject(hit));
         m_StoreCollision.Set(args, hit.point);
     }
-    else // where the ray cast actually ended: `distance` along the direction, whatever its length
-        m_StoreNoCollision.Set(args, origin + direction.Normalized() * distance);
+    else // the direction as given, so a longer one puts this end point further than the cast reached
+        m_StoreNoCollision.Set(args, origin + direction * distance);
 }
 
 } // namespace vigil::game

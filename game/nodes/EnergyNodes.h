@@ -72,7 +72,8 @@ public:
     }
     bool Check(const ScriptArgs& args) const override;
 
-    // Forgets every remembered energy value: the game starts afresh.
+    // Forgets every remembered energy value: the game starts afresh. Run once per play, when its
+    // first level has loaded (registered with the game's types).
     static void Initialize(Runtime& runtime);
 };
 

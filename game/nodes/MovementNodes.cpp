@@ -47,9 +47,15 @@ void Patrol::NavigationResult::OnFinish(Actor& character, bool success)
 
 Task Patrol::NavigationResult::Await(const NavigationOptions& options, bool& success) const
 {
-    if (options.WaitToArrive())
-        while (!m_Complete)
-            co_await NextFrame();
+    // Without waiting the move's end is never looked at, not even a failure the actor reported while
+    // the order was being given (a start off the mesh): the patrol carries on as if it succeeded.
+    if (!options.WaitToArrive())
+    {
+        success = true;
+        co_return;
+    }
+    while (!m_Complete)
+        co_await NextFrame();
     success = m_Success;
 }
 

@@ -63,7 +63,7 @@ public:
         bool m_Success = true;
 
         void OnFinish(Actor& character, bool success);
-        // The success of the move: at once without waiting (true for a fresh result), else once it ends.
+        // The success of the move once it ends; without waiting, true at once whatever the move does.
         Task Await(const NavigationOptions& options, bool& success) const;
     };
 

@@ -99,7 +99,8 @@ std::int32_t InstructionNumberChildObjectToActive::CountOf(double value)
 {
     constexpr double LOW = std::numeric_limits<std::int32_t>::min();
     constexpr double HIGH = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(value))
+    // Not a number and either infinity read as no count at all: nothing is active.
+    if (!std::isfinite(value))
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(std::clamp(std::trunc(value), LOW, HIGH));
 }

@@ -107,7 +107,7 @@ public:
     }
     Task Run(ScriptArgs args) override;
 
-    // A count read from a number: truncated, NaN and -infinity give the smallest count, +infinity the largest.
+    // A count read from a number: truncated and held to 32 bits; NaN and both infinities give the smallest count.
     static std::int32_t CountOf(double value);
 };
 

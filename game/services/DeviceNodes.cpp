@@ -123,19 +123,26 @@ Task InstructionSetFrameRate::Run(ScriptArgs args)
 
 InstructionApplyQualityLevel::InstructionApplyQualityLevel() : m_Value(IntegerSource::Make<GetIntegerConstant>(0)) {}
 
+std::string InstructionApplyQualityLevel::TitleAt(int qualityLevel) const
+{
+    return "Set <color=#A692E9>(" + std::to_string(qualityLevel) + ")</color> Quality Level in-game = " + m_Value.ToString();
+}
+
+std::string InstructionApplyQualityLevel::TitleIn(Runtime& runtime) const
+{
+    return TitleAt(runtime.Service<DisplaySettings>().QualityLevel());
+}
+
 std::string InstructionApplyQualityLevel::Title() const
 {
-    return "Set <color=#A692E9>(" + std::to_string(m_ShownIndex) + ")</color> Quality Level in-game = " + m_Value.ToString();
+    return TitleAt(static_cast<int>(DisplaySettings::DefaultQualityNames().size()) - 1);
 }
 
 Task InstructionApplyQualityLevel::Run(ScriptArgs args)
 {
+    // An index out of range is clamped there.
     if (Runtime* runtime = args.GetRuntime())
-    {
-        DisplaySettings& display = runtime->Service<DisplaySettings>();
-        display.SetQualityLevel(m_Value.Get(args), true); // an index out of range is clamped there
-        m_ShownIndex = display.QualityLevel();
-    }
+        runtime->Service<DisplaySettings>().SetQualityLevel(m_Value.Get(args), true);
     co_return;
 }
 

@@ -81,13 +81,15 @@ public:
     VIGIL_NODE_INFO("Set Quality Level Preset in-game", "Settings/Set Quality Level", "Sets a Quality Level\nby Orvane")
     VIGIL_NODE_PARAMETERS({"Value", "Set Quality Level"})
     VIGIL_NODE_KEYWORDS("Screen", "Settings", "QualityLevel")
-    // The current preset's index, which needs the runtime: shown as the last one set by any node.
+    // Shows the index of the preset in force in the engine, whoever set it.
+    std::string TitleIn(Runtime& runtime) const override;
+    // With no game at hand, the preset a game starts with: the last of the default names.
     std::string Title() const override;
     void Describe(FieldVisitor& v) override { v("m_Value", m_Value); }
     Task Run(ScriptArgs args) override;
 
 private:
-    mutable int m_ShownIndex = 0; // the preset in force when the node last ran
+    std::string TitleAt(int qualityLevel) const;
 };
 
 } // namespace vigil::game

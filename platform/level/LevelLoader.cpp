@@ -648,6 +648,15 @@ private:
 
 } // namespace
 
+namespace
+{
+// Whether this play has loaded its first level; a new play (BeginPlay drops the services) has not.
+struct PlayStarted
+{
+    bool started = false;
+};
+} // namespace
+
 bool LoadLevelText(Runtime& runtime, std::string_view text, std::string_view fileLabel,
                    const TypeRegistry& registry, std::string* error)
 {
@@ -671,8 +680,17 @@ bool LoadLevelText(Runtime& runtime, std::string_view text, std::string_view fil
             *error = message;
         else
             runtime.GetLog().Error(message);
+        return false;
     }
-    return ok;
+    // The game starts once its first level is in place: the modules' game-wide initialisation.
+    PlayStarted& play = runtime.Service<PlayStarted>();
+    if (!play.started)
+    {
+        play.started = true;
+        for (const auto& run : registry.GameStartHooks())
+            run(runtime);
+    }
+    return true;
 }
 
 bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRegistry& registry,

@@ -32,6 +32,7 @@ namespace vigil
 {
 
 class ReadContext;
+class Runtime;
 
 // Reads the value at `context` into `field`, an object of the type the reader was registered for.
 // On failure it reports through the context and returns false.
@@ -151,6 +152,13 @@ public:
     // std::vector<E>, read as an array, for an E that is already readable.
     template <typename E> void Vector();
 
+    // Game-wide initialisation a module asks for: `run` is called once per play (Runtime::BeginPlay
+    // starts a new one), right after the play's first level has loaded (its objects created and
+    // enabled, none of them ticked yet), in registration order. Later levels of the play do not call
+    // it again.
+    void AtGameStart(std::function<void(Runtime& runtime)> run) { m_GameStart.push_back(std::move(run)); }
+    const std::vector<std::function<void(Runtime& runtime)>>& GameStartHooks() const { return m_GameStart; }
+
     // A reader for any other field type; replaces one registered before.
     void Reader(FieldType type, ReadFn read);
     // The short forms of one node base (see CompactFn).
@@ -252,6 +260,7 @@ private:
     std::unordered_map<FieldType, std::vector<OperationType>> m_Operations; // by component type
     std::vector<SettingsType> m_Settings;
     TimelineActions m_Timeline;
+    std::vector<std::function<void(Runtime& runtime)>> m_GameStart;
 };
 
 template <typename T> void TypeRegistry::Component(std::string name, ComponentRule rule)

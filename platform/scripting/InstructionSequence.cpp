@@ -5,6 +5,14 @@
 namespace vigil
 {
 
+namespace
+{
+std::string TitleOf(const InstructionNode& node, const ScriptArgs& args)
+{
+    return args.GetRuntime() != nullptr ? node.TitleIn(*args.GetRuntime()) : node.Title();
+}
+} // namespace
+
 Task InstructionSequence::Run(ScriptArgs args) const
 {
     // Walk by index: the list belongs to a component that outlives the run or ends it with its owner.
@@ -26,12 +34,12 @@ Task InstructionSequence::Run(ScriptArgs args) const
         catch (ScriptError& error)
         {
             if (error.title.empty())
-                error.title = node->Title();
+                error.title = TitleOf(*node, args);
             throw;
         }
         catch (const std::exception& error)
         {
-            throw ScriptError(error.what(), node->Title());
+            throw ScriptError(error.what(), TitleOf(*node, args));
         }
         if (step.NextOffset() == SequenceStep::STOP)
             break;

@@ -49,6 +49,13 @@ class InstructionNode : public ScriptNode
 public:
     // The graph's line for this instruction, built from its settings; the type title by default.
     virtual std::string Title() const { return std::string(TypeTitle()); }
+    // The line as a running game shows it: Title(), unless the line shows some of the engine's own
+    // state (the quality level in force), which only the runtime knows.
+    virtual std::string TitleIn(Runtime& runtime) const
+    {
+        (void)runtime;
+        return Title();
+    }
     virtual Task Run(ScriptArgs args) = 0;
     // How a sequence runs the instruction. One that jumps or stops overrides this and steers `step`
     // (which outlives the run); others need only Run. An instruction that jumps back must itself

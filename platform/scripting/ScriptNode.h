@@ -20,9 +20,12 @@ struct ParameterHelp
     std::string_view text;
 };
 
-class ScriptNode : public Describable
+// The display texts alone, for a piece the designer picks that is not a node: a trigger component
+// that is its own event (a tap on its object) declares them with the same macros.
+class NodeTexts
 {
 public:
+    virtual ~NodeTexts() = default;
     virtual std::string_view TypeTitle() const = 0;
     virtual std::string_view Category() const = 0;
     virtual std::string_view Description() const { return {}; }
@@ -30,6 +33,10 @@ public:
     virtual std::span<const ParameterHelp> Parameters() const { return {}; }
     virtual std::string_view Example() const { return {}; }
     virtual std::span<const std::string_view> Keywords() const { return {}; }
+};
+
+class ScriptNode : public Describable, public NodeTexts
+{
 };
 
 // The three fixed display texts of a node kind, declared in its class body.

@@ -44,9 +44,6 @@ TEST_F(EnergyNodes, NodesOfOneClassShareTheirRememberedValue)
     SetGlobal("energy", 8.0);
     EXPECT_TRUE(b.Check(args));  // whoever checks first consumes the change
     EXPECT_FALSE(a.Check(args));
-    ConditionEnergyChanged::Initialize(runtime);
-    SetGlobal("energy", 3.0);
-    EXPECT_FALSE(a.Check(args)); // forgotten: a first check again
 }
 
 TEST_F(EnergyNodes, ALocalVariableOnTwoObjectsIsTwoWatchedNumbers)

@@ -1,8 +1,10 @@
 // Game nodes written in a level file: read with their settings and run by a graph.
 #include "game/GameTypes.h"
+#include "game/nodes/EnergyNodes.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/Variables.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,37 @@ TEST_F(GameLevel, AGraphOfGameNodesRuns)
     runtime.Simulate(0.1);
     EXPECT_DOUBLE_EQ(Global("cooldown"), 20);
     EXPECT_DOUBLE_EQ(Global("reward"), 2);
+}
+
+TEST_F(GameLevel, RememberedEnergyIsForgottenOnceWhenTheGameStarts)
+{
+    GlobalVariables& globals = runtime.Service<GlobalVariables>();
+    const ScriptArgs args(runtime, nullptr, nullptr);
+    ConditionEnergyChanged energyFell;
+    energyFell.m_EnergyVariable = NumberSource::Make<GetDecimalGlobalName>("energy");
+    ConditionVariableValueChanged valueFell;
+    valueFell.m_Variable = NumberSource::Make<GetDecimalGlobalName>("energy");
+    valueFell.m_ChangeType = ValueChangeType::Decreased;
+    globals.Names().Set("energy", 10.0);
+    EXPECT_FALSE(energyFell.Check(args)); // both remember 10 before the game starts
+    EXPECT_FALSE(valueFell.Check(args));
+
+    // The level's first frame checks a fall from 10 to 5: not seen, the energy watch starts afresh.
+    ASSERT_TRUE(Load(R"({"navigation": {"enabled": false}, "globals": {"energy": 5, "fell": 0},
+        "objects": [{"name": "Meter", "components": [{"type": "ScriptTrigger",
+            "m_TriggerEvent": {"type": "EventOnStart"},
+            "m_Conditions": [{"type": "ConditionEnergyChanged", "m_EnergyVariable": {"type": "GetDecimalGlobalName", "m_Name": "energy"}}],
+            "m_Instructions": [{"type": "InstructionSetNumber", "m_Set": {"type": "SetNumberGlobalName", "m_Name": "fell"}, "m_From": 1}]}]}]})"))
+        << error;
+    runtime.Simulate(0.1);
+    EXPECT_DOUBLE_EQ(Global("fell"), 0);
+    EXPECT_TRUE(valueFell.Check(args)); // the other watches keep what they remembered
+
+    globals.Names().Set("energy", 3.0);
+    EXPECT_TRUE(energyFell.Check(args)); // from the 5 the level's check remembered
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Annex"}]})")) << error;
+    globals.Names().Set("energy", 1.0);
+    EXPECT_TRUE(energyFell.Check(args)); // a later level of the same play forgets nothing
 }
 
 TEST_F(GameLevel, BadSettingsNameTheirPlace)

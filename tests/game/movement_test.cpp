@@ -91,6 +91,28 @@ TEST_F(Roaming, APatrolThatDoesNotWaitNeverNoticesAFailure)
     EXPECT_DOUBLE_EQ(Global("failed"), 0.0);
 }
 
+TEST(Patrols, AMoveThatFailsAtOnceIsNoticedOnlyByAPatrolThatWaits)
+{
+    struct Case
+    {
+        bool wait;
+        double failed, after;
+    };
+    for (const Case c : {Case{true, 1.0, 0.0}, Case{false, 0.0, 1.0}})
+    {
+        SCOPED_TRACE(c.wait ? "waits" : "does not wait");
+        Yard yard;
+        std::string node = Yard::PatrolNode(R"(, "m_GroundMask": 8)");
+        node += c.wait ? "}}" : R"(, "m_WaitToArrive": false}})";
+        ASSERT_TRUE(yard.Load(node)) << yard.error;
+        yard.Guard().SetPosition({40, 0, 0}); // far off the yard's mesh: the actor refuses the walk as it is ordered
+        yard.runtime.Simulate(1.0);
+        EXPECT_EQ(yard.Guard().GetComponent<Actor>()->GetLastFailure(), MoveFailure::StartOffMesh);
+        EXPECT_DOUBLE_EQ(yard.Global("failed"), c.failed);
+        EXPECT_DOUBLE_EQ(yard.Global("after"), c.after); // cancel on fail is set: a noticed failure ends the sequence
+    }
+}
+
 TEST_F(Roaming, AGuardHighAboveTheGroundFindsNone)
 {
     ASSERT_TRUE(Load(PatrolNode(R"(, "m_GroundMask": 8)") + "}}")) << error;

@@ -52,7 +52,7 @@ TEST_F(Objects, TheFirstNChildrenAreActive)
         double n;
         int active;
     };
-    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{-2, 0}, Case{10, 5}, Case{INFINITY, 5}, Case{-INFINITY, 0}, Case{NAN, 0}, Case{2.9, 2}})
+    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{-2, 0}, Case{10, 5}, Case{INFINITY, 0}, Case{-INFINITY, 0}, Case{NAN, 0}, Case{2.9, 2}})
     {
         InstructionNumberChildObjectToActive node;
         node.m_ParentObject = ObjectReference(&parent);

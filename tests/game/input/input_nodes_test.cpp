@@ -77,6 +77,47 @@ TEST_F(InputNodes, TheViewDistanceTakesOnlyAPositiveFiniteNumber)
     }
 }
 
+TEST(InputPieces, CarryTheTextsOfTheDesignersPicker)
+{
+    struct Case
+    {
+        const NodeTexts& piece;
+        std::string_view title, category, description;
+    };
+    const TriggerOnTouchOrClick tap;
+    const EventOnRaycastHitLayer hitLayer;
+    const EventOnRaycastLayerChange layerChange;
+    const EventTriggerEnterLayer enterLayer;
+    const EventOnHotspotOnChange hotspot;
+    const EventOnInputDeviceChange device;
+    const ConditionInputIsGamepadConnected gamepad;
+    const ConditionInputIsTouchscreenConnected touchscreen;
+    for (const Case& c : {
+             Case{tap, "On Touch or Click", "Input/On Touch or Click",
+                  "Triggers when this object is tapped or clicked (works for mobile and desktop)"},
+             Case{hitLayer, "On Raycast Hit Layer", "Physics/On Raycast Hit Layer", "Triggers when raycast hits a specific layer"},
+             Case{layerChange, "On Raycast Layer Change", "Physics/On Raycast Layer Change",
+                  "Triggers when raycast starts/stops hitting a layer"},
+             Case{enterLayer, "On Trigger Enter Layer", "Physics/On Trigger Enter Layer",
+                  "Executed when a game object belongs to any of the layer mask values and enters the Trigger collider"},
+             Case{hotspot, "On Hotspot Change", "Logic/On Hotspot Change", "Executed when its associated Hotspot changes its active state"},
+             Case{device, "On Input Device Change", "Input/On Input Device Change",
+                  "Detects when Input Device was changed. Useful for detecting of gamepad connection and disconnection"},
+             Case{gamepad, "Is Gamepad Connected", "Input/Is Gamepad Connected",
+                  "Returns true if any gamepad connected and optionally stores current gamepad name to the variable"},
+             Case{touchscreen, "Is Touchscreen Connected", "Input/Is Touchscreen Connected",
+                  "Returns true if any touchscreen connected and optionally stores current touchscreen name to the variable"},
+         })
+    {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.piece.TypeTitle(), c.title);
+        EXPECT_EQ(c.piece.Category(), c.category);
+        EXPECT_EQ(c.piece.Description(), c.description);
+    }
+    EXPECT_EQ(gamepad.Summary(), "Gamepad Connected");
+    EXPECT_EQ(touchscreen.Summary(), "Touchscreen Connected");
+}
+
 TEST_F(InputNodes, ATapRunsTheTriggerOfTheObjectHitFirstOnly)
 {
     SceneObject& eye = scene.CreateObject("Eye");

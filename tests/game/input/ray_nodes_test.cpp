@@ -77,7 +77,7 @@ TEST_F(RayNodes, ARayFromAnObjectStoresTheBodyItHitsOrWhereItEnded)
     EXPECT_EQ(ray.Title(), "Raycast Collision From Origin pointing Up");
 }
 
-TEST_F(RayNodes, AMissStoresTheEndOfTheRayActuallyCast)
+TEST_F(RayNodes, AMissStoresTheOriginPlusTheDirectionAsGivenTimesTheDistance)
 {
     InstructionStoreRaycastPosition ray;
     ray.m_Origin = PositionSource::Make<GetPositionConstant>(Vec3{1, 2, 3});
@@ -85,7 +85,7 @@ TEST_F(RayNodes, AMissStoresTheEndOfTheRayActuallyCast)
     ray.m_StoreCollision = PositionTarget::Make<SetPositionGlobalName>("hit");
     ray.m_StoreNoCollision = PositionTarget::Make<SetPositionGlobalName>("end");
     ASSERT_TRUE(RunToEnd(ray, 0));
-    EXPECT_EQ(StoredPosition("end"), (Vec3{1, 2, 53})); // 50 units along the direction
+    EXPECT_EQ(StoredPosition("end"), (Vec3{1, 2, 103})); // (0, 0, 2) x 50, not 50 units along it
     Box("Wall", {1, 2, 20}, 0, {4, 4, 1});
     ASSERT_TRUE(RunToEnd(ray, 0));
     EXPECT_NEAR(StoredPosition("hit").z, 19.5f, 1e-4f);

@@ -135,7 +135,8 @@ TEST_F(DeviceNodes, FrameRateAndQuality)
     EXPECT_FALSE(runtime.Service<DisplaySettings>().TargetFrameSeconds()); // no division by zero
 
     InstructionApplyQualityLevel quality;
-    const int last = static_cast<int>(runtime.Service<DisplaySettings>().QualityNames().size()) - 1;
+    DisplaySettings& display = runtime.Service<DisplaySettings>();
+    const int last = static_cast<int>(display.QualityNames().size()) - 1;
     struct Case
     {
         int asked;
@@ -145,9 +146,24 @@ TEST_F(DeviceNodes, FrameRateAndQuality)
     {
         quality.m_Value = IntegerSource::Make<GetIntegerConstant>(c.asked);
         ASSERT_TRUE(RunToEnd(quality, 0));
-        EXPECT_EQ(runtime.Service<DisplaySettings>().QualityLevel(), c.got) << c.asked;
+        EXPECT_EQ(display.QualityLevel(), c.got) << c.asked;
     }
-    EXPECT_EQ(quality.Title().rfind("Set <color=#A692E9>(0)</color> Quality Level in-game = ", 0), 0u);
+}
+
+TEST_F(DeviceNodes, TheQualityTitleShowsTheLevelInForceWhoeverSetIt)
+{
+    InstructionApplyQualityLevel quality;
+    quality.m_Value = IntegerSource::Make<GetIntegerConstant>(1);
+    const std::string rest = "</color> Quality Level in-game = " + quality.m_Value.ToString();
+    DisplaySettings& display = runtime.Service<DisplaySettings>();
+    const int start = static_cast<int>(display.QualityNames().size()) - 1;
+    ASSERT_GT(start, 2);
+    EXPECT_EQ(quality.TitleIn(runtime), "Set <color=#A692E9>(" + std::to_string(start) + ")" + rest); // not run yet
+    EXPECT_EQ(quality.Title(), quality.TitleIn(runtime)); // with no game at hand: the level a game starts with
+    ASSERT_TRUE(RunToEnd(quality, 0));
+    EXPECT_EQ(quality.TitleIn(runtime), "Set <color=#A692E9>(1)" + rest);
+    display.SetQualityLevel(2); // another node, or the game itself
+    EXPECT_EQ(quality.TitleIn(runtime), "Set <color=#A692E9>(2)" + rest);
 }
 
 } // namespace

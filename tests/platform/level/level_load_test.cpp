@@ -272,6 +272,22 @@ TEST_F(LevelLoadTest, ComponentsStartOnlyOnceTheWholeLevelIsIn)
     EXPECT_TRUE(Find("A")->GetComponent<Probe>()->IsActiveAndEnabled());
 }
 
+TEST_F(LevelLoadTest, TheGameStartsOncePerPlayWhenItsFirstLevelIsIn)
+{
+    registry.AtGameStart([](Runtime& r) {
+        r.Service<ProbeLog>().lines.push_back("game starts; objects " + std::to_string(r.GetScene().GetObjectCount()));
+    });
+    const auto lines = [this] { return runtime.Service<ProbeLog>().lines; };
+    EXPECT_FALSE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "m_Count": "many"}]}]})"));
+    EXPECT_TRUE(lines().empty()); // a level that did not load starts nothing
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})")) << error;
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "B", "components": [{"type": "Probe"}]}]})")) << error;
+    EXPECT_EQ(lines(), (std::vector<std::string>{"A created; objects 1", "game starts; objects 1", "B created; objects 2"}));
+    runtime.BeginPlay();
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "C", "components": [{"type": "Probe"}]}]})")) << error;
+    EXPECT_EQ(lines(), (std::vector<std::string>{"C created; objects 3", "game starts; objects 3"}));
+}
+
 TEST_F(LevelLoadTest, GlobalsAndLocalVariables)
 {
     ASSERT_TRUE(Load(R"({

@@ -68,6 +68,17 @@ private:
     Ending m_Ending;
 };
 
+// A step whose line in a running game shows some of the runtime's state.
+class FrameStep : public Cloneable<FrameStep, Step>
+{
+public:
+    using Cloneable::Cloneable;
+    std::string TitleIn(Runtime& runtime) const override
+    {
+        return Title() + " in frame " + std::to_string(runtime.GetTime().GetFrameCount());
+    }
+};
+
 // Awaits another instruction, or a sequence of its own, and notes when it carries on after it.
 class Nest : public Cloneable<Nest, InstructionNode>
 {
@@ -162,6 +173,14 @@ TEST_F(ScriptErrors, ASequenceStopsAtTheFailingInstructionAndLogsItOnce)
         runtime.GetScene().Destroy(trigger);
         runtime.Advance(0.1);
     }
+}
+
+TEST_F(ScriptErrors, TheFailingInstructionIsNamedAsTheRunningGameShowsIt)
+{
+    runtime.Advance(0.1);
+    Trigger(Steps(std::make_unique<FrameStep>(&log, "b", 1, Ending::Fails))).Execute();
+    runtime.Advance(0.1);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Step b in frame 2 on Guard: b failed"});
 }
 
 TEST_F(ScriptErrors, AFailedTriggerRunsAgain)
