@@ -15,7 +15,7 @@ namespace
 
 std::string LevelWith(const std::string& timeline)
 {
-    return R"({"navigation": {"enabled": false}, "timeline": [)" + timeline + "]}";
+    return R"({"navigation": {"enabled": false}, "objects": [{"name": "Player"}], "timeline": [)" + timeline + "]}";
 }
 
 using InputTimelineTest = LevelTest;
