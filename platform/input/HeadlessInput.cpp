@@ -67,11 +67,17 @@ bool HeadlessInput::Play(Gesture& g, double now)
         case Kind::Touch: m_Input.PressTouch(g.code, g.path.front()); break;
         case Kind::Key: SetKeyHeld(static_cast<Key>(g.code), 1); break;
         case Kind::Mouse:
-            m_Input.SetMousePosition(g.path.front());
+            m_Input.PlaceMouse(g.path.front());
             m_Input.SetMouseButton(g.code, true);
+            g.at = g.path.front();
             break;
         }
         return false;
+    }
+    if (g.kind == Kind::Mouse && g.atEnd)
+    {
+        m_Input.SetMouseButton(g.code, false);
+        return true;
     }
     // Frame lengths summed fall short of round times, as on the timeline.
     constexpr double TOLERANCE = 1e-9;
@@ -87,9 +93,22 @@ bool HeadlessInput::Play(Gesture& g, double now)
         if (done) SetKeyHeld(static_cast<Key>(g.code), -1);
         break;
     case Kind::Mouse:
-        m_Input.SetMousePosition(PointAlong(g.path, fraction));
-        if (done) m_Input.SetMouseButton(g.code, false);
+    {
+        const Vec2 to = PointAlong(g.path, fraction);
+        const bool moved = to != g.at;
+        m_Input.SetMousePosition(to);
+        g.at = to;
+        if (!done) break;
+        // A button held while the pointer made its last move lets go the frame after, so that what
+        // reads the button with the movement (a camera turned by a drag) sees all of the drag.
+        if (g.code >= 0 && moved)
+        {
+            g.atEnd = true;
+            return false;
+        }
+        m_Input.SetMouseButton(g.code, false);
         break;
+    }
     }
     return done;
 }

@@ -8,6 +8,10 @@
 // from that frame, one position a frame, and it lets go at the first frame at or past the end, and
 // never in the frame it started, so a gesture of no duration is a press one frame and a release
 // the next.
+//
+// The mouse's pointer appears at a gesture's first point: that jump is not movement ("Mouse X" and
+// "Mouse Y" read 0 in its first frame, wherever the pointer was). A button held through a drag lets
+// go one frame after the pointer's last move, so every pixel of the drag moves with the button held.
 #include "platform/input/Key.h"
 #include "platform/math/Vec2.h"
 #include "platform/scene/Event.h"
@@ -54,6 +58,8 @@ private:
         std::vector<Vec2> path;
         double duration;
         double start = -1.0; // unscaled time of its first frame; negative until then
+        Vec2 at{};           // the mouse: where the pointer was put last
+        bool atEnd = false;  // the mouse: at the path's end, the button to let go next frame
     };
 
     void Poll();

@@ -210,8 +210,9 @@ void Input::Step()
                            {TraceEvents::Key.down, k.held}});
     }
 
-    m_MouseDelta = m_FedMousePosition - m_MousePosition;
+    m_MouseDelta = m_FedMousePosition - m_MouseMovedFrom;
     m_MousePosition = m_FedMousePosition;
+    m_MouseMovedFrom = m_FedMousePosition;
     m_ButtonsWere = m_Buttons;
     m_Buttons = m_FedButtons;
 

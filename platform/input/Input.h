@@ -88,6 +88,13 @@ public:
     void ReleaseTouch(int fingerId, bool canceled = false);
     void SetKey(Key key, bool held) { m_Keys[Index(key)].fed = held; }
     void SetMousePosition(Vec2 position) { m_FedMousePosition = position; }
+    // Puts the pointer at `position` without counting the jump as movement: the next frame's delta
+    // (and "Mouse X" / "Mouse Y") is measured from there, as for a pointer that appears on the screen.
+    void PlaceMouse(Vec2 position)
+    {
+        m_FedMousePosition = position;
+        m_MouseMovedFrom = position;
+    }
     void SetMouseButton(int button, bool held);
     // Applies at once: Added adds a device (one of that name and kind already present is only told
     // again), Removed and Destroyed take it away, Disconnected and Reconnected change whether it
@@ -128,6 +135,7 @@ private:
     std::vector<Finger> m_Fingers; // in the order they were pressed
     std::array<KeyState, KEY_COUNT> m_Keys{};
     Vec2 m_FedMousePosition{};
+    Vec2 m_MouseMovedFrom{}; // where this frame's movement is measured from
     Vec2 m_MousePosition{};
     Vec2 m_MouseDelta{};
     std::array<bool, MOUSE_BUTTONS> m_FedButtons{};

@@ -17,7 +17,8 @@ struct LevelJsonProblem
     std::vector<std::string> path; // pointer segments of the object with the duplicate key; else empty
 };
 
-// False with the problem when the text is not a valid level JSON; `root` is then unspecified.
+// False with the problem when the text is not a valid level JSON; `root` then holds what was read
+// before the problem (an object's name read before a duplicate key still names it in the message).
 bool ParseLevelJson(std::string_view text, LevelJson& root, LevelJsonProblem& problem);
 
 } // namespace vigil

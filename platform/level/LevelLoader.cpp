@@ -15,12 +15,14 @@
 #include "platform/scripting/Variables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -108,6 +110,7 @@ public:
         : m_Runtime(runtime), m_State(registry, std::string(fileLabel)), m_Assets(runtime)
     {
         m_State.assets = &m_Assets;
+        m_State.root = &m_Root;
     }
     LevelLoad(const LevelLoad&) = delete;
     LevelLoad& operator=(const LevelLoad&) = delete;
@@ -153,7 +156,12 @@ private:
     bool CreateObjects()
     {
         const auto list = m_Root.find("objects");
-        if (list == m_Root.end()) return true;
+        // It still loads and runs: a level of settings alone is a level being written.
+        if (list == m_Root.end() || (list->is_array() && list->empty()))
+        {
+            Context(m_Root).Warn("the level has no objects (\"objects\" is left out or empty)");
+            return true;
+        }
         PathScope at(m_State, {"objects"});
         if (!list->is_array()) return Context(*list).Expected("an array of objects");
         m_Objects.reserve(list->size());
@@ -646,6 +654,20 @@ private:
     bool m_Committed = false;
 };
 
+// Reads all of `file` into `out`; on failure the system's reason ("No such file or directory").
+std::error_code ReadWholeFile(const std::filesystem::path& file, std::ostringstream& out)
+{
+    // A directory opens like a file and only fails when read, without a reason of its own.
+    std::error_code unused;
+    if (std::filesystem::is_directory(file, unused)) return std::make_error_code(std::errc::is_a_directory);
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (in) out << in.rdbuf();
+    if (in && !in.bad()) return {};
+    const int reason = errno != 0 ? errno : EIO;
+    return std::error_code(reason, std::generic_category());
+}
+
 } // namespace
 
 namespace
@@ -697,12 +719,11 @@ bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRe
                std::string* error)
 {
     const std::string label = file.string();
-    std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
+    const std::error_code failure = ReadWholeFile(file, text);
+    if (failure)
     {
-        const std::string message = label + ": the file cannot be read";
+        const std::string message = label + ": the file cannot be read: " + failure.message();
         if (error != nullptr)
             *error = message;
         else

@@ -13,9 +13,12 @@
 // handed to the runtime's Navigation service, the wall clock's start and the timeline's entries handed
 // to the WallClock and Timeline services, and the roots activated (their own active flags as in the file), which is when
 // the level's components are created and enabled. On any error whatever was created is destroyed and
-// the message names the file, the place in it and what was expected:
+// the message names the file, the place in it (with the name of the object it is in) and what was
+// expected:
 //
-//   demo.json: /objects/3/components/1/m_Radius: expected a number, found a string
+//   demo.json: /objects/3 (Guard)/components/1/m_Radius: expected a number, found a string
+//
+// A level without objects loads with a warning; a file that cannot be read gives the system's reason.
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 

@@ -81,6 +81,22 @@ void AppendEscaped(std::string& out, std::string_view segment)
     }
 }
 
+// The name the file gives the object at /objects/<index>, or null when it gives none (yet).
+const std::string* ObjectName(const LevelJson* root, std::string_view index)
+{
+    std::size_t i = 0;
+    const auto [end, failed] = std::from_chars(index.data(), index.data() + index.size(), i);
+    if (failed != std::errc() || end != index.data() + index.size() || root == nullptr || !root->is_object())
+        return nullptr;
+    const auto objects = root->find("objects");
+    if (objects == root->end() || !objects->is_array() || i >= objects->size()) return nullptr;
+    const LevelJson& object = (*objects)[i];
+    if (!object.is_object()) return nullptr;
+    const auto name = object.find("name");
+    if (name == object.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return nullptr;
+    return &name->get_ref<const std::string&>();
+}
+
 } // namespace
 
 std::string ListNames(const std::vector<std::string>& names)
@@ -96,10 +112,12 @@ std::string ListNames(const std::vector<std::string>& names)
 std::string ReadState::Pointer() const
 {
     std::string pointer;
-    for (const std::string& segment : path)
+    for (std::size_t i = 0; i < path.size(); ++i)
     {
         pointer += '/';
-        AppendEscaped(pointer, segment);
+        AppendEscaped(pointer, path[i]);
+        if (i == 1 && path[0] == "objects")
+            if (const std::string* name = ObjectName(root, path[1])) pointer += " (" + *name + ")";
     }
     return pointer;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a field reader sees while a level file is read: the JSON value at hand, its place in the file
 // (a JSON pointer such as /objects/3/components/1/m_Radius), the registry and the objects of the level.
-// The first failure is kept, complete with file and pointer ("demo.json: /objects/3/components/1/
+// The first failure is kept, complete with file and pointer ("demo.json: /objects/3 (Guard)/components/1/
 // m_Radius: expected a number, found a string"); reading stops there.
 //
 // Only registration code that writes readers of its own includes this header; it brings in JSON.
@@ -47,9 +47,12 @@ struct ReadState
     std::unordered_map<std::string, SceneObject*> objects; // the level's objects by name
     std::vector<std::string> objectNames;                  // the same, in file order
     const LevelAssets* assets = nullptr;                   // what the file declares; null outside a load
+    const LevelJson* root = nullptr; // the file as read so far, for the names of its objects; may be null
 
     bool Failed() const { return !error.empty(); }
-    // The pointer of the current value, escaped ("~0" for "~", "~1" for "/").
+    // The pointer of the current value, escaped ("~0" for "~", "~1" for "/"). A step into
+    // /objects/N is followed by that object's name when the file gives it one ("/objects/4
+    // (CoinLabel)/components/0"), so that a message says which object without counting.
     std::string Pointer() const;
 };
 

@@ -42,6 +42,8 @@ public:
     Vec3 GetWorldCenter() const;
     // Tells the world to re-read this collider's shape settings before the next query.
     void NotifyShapeChanged();
+    // Whether a PhysicsWorld holds it now, so that queries can hit it.
+    bool IsRegistered() const { return m_World != nullptr; }
 
     bool m_IsTrigger = false;
     Vec3 m_Center; // local offset of the shape from the object's pivot, scaled with the object

@@ -152,8 +152,8 @@ TEST_F(RunOutputs, ARunThatFailsLeavesEarlierOutputsAsTheyWereAndNoTemporaryFile
     };
     const Case cases[] = {
         {{"run", "broken.json", "--trace", "old.jsonl", "--picture", "old.png"},
-         "vigil: broken.json: /objects/0/components/0/m_Radius: expected a number, found a string"},
-        {{"run", "missing.json", "--trace", "old.jsonl", "--picture", "old.png"}, "vigil: missing.json: the file cannot be read"},
+         "vigil: broken.json: /objects/0 (A)/components/0/m_Radius: expected a number, found a string"},
+        {{"run", "missing.json", "--trace", "old.jsonl", "--picture", "old.png"}, "vigil: missing.json: the file cannot be read: No such file or directory"},
         {{"run", "L.json", "--trace", "nowhere/t.jsonl", "--picture", "old.png"},
          "vigil: cannot write the trace file 'nowhere/t.jsonl': No such file or directory"},
         {{"run", "L.json", "--trace", "old.jsonl", "--picture", "nowhere/p.png"},

@@ -101,7 +101,7 @@ TEST_F(Runs, ABrokenLevelExitsTwoNamingTheFileAndThePlace)
     options.level = level.string();
     std::ostringstream out, err;
     EXPECT_EQ(RunLevel(options, registry, out, err), 2);
-    EXPECT_EQ(err.str(), "vigil: " + level.string() + ": /objects/0/components/0/m_Radius: expected a number, found a string\n");
+    EXPECT_EQ(err.str(), "vigil: " + level.string() + ": /objects/0 (A)/components/0/m_Radius: expected a number, found a string\n");
     EXPECT_TRUE(out.str().empty());
 
     options.level = (folder / "missing.json").string();

@@ -88,7 +88,7 @@ TEST_F(GameLevel, BadSettingsNameTheirPlace)
 {
     EXPECT_FALSE(Load(R"({"objects": [{"name": "A", "components": [{"type": "ScriptTrigger", "m_Conditions": [
         {"type": "ConditionEnergyChanged", "m_ChangeType": "Sideways"}]}]}]})"));
-    EXPECT_NE(error.find("/objects/0/components/0/m_Conditions/0/m_ChangeType"), std::string::npos) << error;
+    EXPECT_NE(error.find("/objects/0 (A)/components/0/m_Conditions/0/m_ChangeType"), std::string::npos) << error;
     EXPECT_FALSE(Load(R"({"objects": [{"name": "A", "components": [{"type": "ScriptTrigger", "m_Instructions": [
         {"type": "InstructionNumberSwitchFloat", "m_Cases": [{"Numbers": 5}]}]}]}]})"));
     EXPECT_NE(error.find("/m_Cases/0/Numbers"), std::string::npos) << error;

@@ -1,6 +1,7 @@
 // The sticks and the tap trigger written in a level file, driven by touches through the UI's pointer
-// events as a phone would send them.
+// events as a phone would send them; the free camera turned by the timeline's mouse.
 #include "game/GameTypes.h"
+#include "game/input/FreeCamera.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/level/LevelLoader.h"
@@ -110,6 +111,36 @@ TEST_F(InputLevel, ThePressedStickStaysStillUntilTheFingerDrags)
     const Vec3 stopped = player.GetPosition();
     Frame();
     EXPECT_EQ(player.GetPosition(), stopped);
+}
+
+// A drag turns the camera by its length alone: the pointer appears where the drag starts (not from
+// the screen's corner, nor from where the last drag ended), and all of its movement is seen with the
+// button held.
+TEST(FreeCameraLevel, ADragOfTheTimelineTurnsTheCameraByItsLengthOnly)
+{
+    Runtime runtime{1};
+    TypeRegistry registry;
+    RegisterPlatformTypes(registry);
+    RegisterGameTypes(registry);
+    std::string error;
+    ASSERT_TRUE(LoadLevelText(runtime, R"({"navigation": {"enabled": false},
+        "objects": [{"name": "Eye", "components": [{"type": "CameraFreeControl", "lockCursor": false}]}],
+        "timeline": [
+            {"t": 0.5, "do": "mouse", "button": 1, "path": [[600, 300], [700, 300]], "duration": 0.5},
+            {"t": 1.5, "do": "mouse", "button": 1, "path": [[100, 100], [100, 150]], "duration": 0.3}]})",
+                              "camera.json", registry, &error))
+        << error;
+    const CameraFreeControl& camera = *runtime.GetScene().Find("Eye")->GetComponent<CameraFreeControl>();
+    // Degrees per pixel: pixels to axis units, times the camera's degrees per axis unit (2).
+    const float perPixel = Input::MOUSE_SENSITIVITY * camera.lookSensitivity;
+
+    runtime.Simulate(1.25, 1.0 / 60.0); // the first drag, 100 pixels to the right, is over
+    EXPECT_NEAR(camera.rotationX, 100 * perPixel, 1e-3f); // 20 degrees of yaw
+    EXPECT_EQ(camera.rotationY, 0.0f);
+
+    runtime.Simulate(0.75, 1.0 / 60.0); // the second, 50 pixels up from elsewhere on the screen
+    EXPECT_NEAR(camera.rotationX, 100 * perPixel, 1e-3f);
+    EXPECT_NEAR(camera.rotationY, -50 * perPixel, 1e-3f); // up pitches the view up: 10 degrees
 }
 
 } // namespace

@@ -127,9 +127,9 @@ TEST_F(HudLevel, APartWithoutTheNeededComponentIsAnError)
 {
     EXPECT_FALSE(Load(R"({"name": "Label"}, {"name": "Item", "components": [
         {"type": "IndicatorAwarenessItemUI", "m_Color": "Label"}]})"));
-    EXPECT_EQ(error, "hud.json: /objects/1/components/0/m_Color: object \"Label\" has no Graphic (an Image or a Text)");
+    EXPECT_EQ(error, "hud.json: /objects/1 (Item)/components/0/m_Color: object \"Label\" has no Graphic (an Image or a Text)");
     EXPECT_FALSE(Load(R"({"name": "Meter", "components": [{"type": "SmellUI", "m_Scents": "Some"}]})"));
-    EXPECT_NE(error.find("/objects/0/components/0/m_Scents"), std::string::npos) << error;
+    EXPECT_NE(error.find("/objects/0 (Meter)/components/0/m_Scents"), std::string::npos) << error;
 }
 
 } // namespace

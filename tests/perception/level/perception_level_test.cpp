@@ -67,11 +67,11 @@ TEST_F(PerceptionLevel, BadPerceptionSettingsNameTheirPlace)
     };
     const Case cases[] = {
         {R"({"name": "G", "components": [{"type": "Perception", "m_Sensors": {}}]})",
-         "test.json: /objects/0/components/0/m_Sensors: expected an array of sensors"},
+         "test.json: /objects/0 (G)/components/0/m_Sensors: expected an array of sensors"},
         {R"({"name": "G", "components": [{"type": "Perception", "m_Sensors": [{"type": "SensorTaste"}]}]})",
-         "test.json: /objects/0/components/0/m_Sensors/0/type: unknown type \"SensorTaste\""},
+         "test.json: /objects/0 (G)/components/0/m_Sensors/0/type: unknown type \"SensorTaste\""},
         {R"({"name": "G", "components": [{"type": "Perception", "m_CanForget": 1}]})",
-         "test.json: /objects/0/components/0/m_CanForget: expected true or false"},
+         "test.json: /objects/0 (G)/components/0/m_CanForget: expected true or false"},
     };
     for (const Case& c : cases)
     {
@@ -100,7 +100,7 @@ TEST_F(PerceptionLevel, NodesNestedBeyondTheLimitAreRefusedWhereTheLimitIsPassed
         Runtime fresh{1};
         const std::string text = R"({"navigation": {"enabled": false}, "objects": [)" + nested(depth) + "]}";
         EXPECT_FALSE(LoadLevelText(fresh, text, "deep.json", registry, &error));
-        std::string place = "/objects/0/components/0/m_Instructions/0/m_Object";
+        std::string place = "/objects/0 (Guard)/components/0/m_Instructions/0/m_Object";
         for (int i = 1; i < MAX_NODE_DEPTH; ++i)
             place += "/m_Perception";
         EXPECT_EQ(error, "deep.json: " + place +
@@ -118,11 +118,11 @@ TEST_F(PerceptionLevel, AMatchWrittenInPartWarnsOfTheFieldThatDecides)
     };
     const Case cases[] = {
         {"a tag without its mode", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Text": "Bottle"}})",
-         R"(test.json: /objects/0/components/0/m_TriggerEvent/m_Noise: "m_Any" is not given and stays true here, so any text matches and "m_Text" is ignored; "m_Any" decides: write "m_Any": false to match only "Bottle")"},
+         R"(test.json: /objects/0 (Guard)/components/0/m_TriggerEvent/m_Noise: "m_Any" is not given and stays true here, so any text matches and "m_Text" is ignored; "m_Any" decides: write "m_Any": false to match only "Bottle")"},
         {"the full form", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Any": false, "m_Text": "Bottle"}})", ""},
         {"any, said outright", R"({"type": "EventPerceptionOnHear", "m_Noise": {"m_Any": true, "m_Text": "Bottle"}})", ""},
         {"an object match's tag without its mode", R"({"type": "EventPerceptionOnSee", "m_Target": {"m_Tag": "Player"}})",
-         R"(test.json: /objects/0/components/0/m_TriggerEvent/m_Target: "m_Mode" is not given and stays "Any" here, so "m_Tag" is ignored; "m_Mode" decides: write "m_Mode": "Tag" as well)"},
+         R"(test.json: /objects/0 (Guard)/components/0/m_TriggerEvent/m_Target: "m_Mode" is not given and stays "Any" here, so "m_Tag" is ignored; "m_Mode" decides: write "m_Mode": "Tag" as well)"},
         {"an object match in full", R"({"type": "EventPerceptionOnSee", "m_Target": {"m_Mode": "Tag", "m_Tag": "Player"}})", ""},
     };
     for (const Case& c : cases)

@@ -185,13 +185,13 @@ TEST_F(SensesLevel, BadSettingsNameTheirPlace)
     };
     const Case cases[] = {
         {R"({"name": "L", "components": [{"type": "LightSource", "m_Type": "Neon"}]})",
-         "test.json: /objects/0/components/0/m_Type: unknown"},
+         "test.json: /objects/0 (L)/components/0/m_Type: unknown"},
         {R"({"name": "L", "components": [{"type": "LightSource"}, {"type": "Luminance"}, {"type": "Luminance"}]})",
-         "test.json: /objects/0/components/2"},
+         "test.json: /objects/0 (L)/components/2"},
         {R"({"name": "D", "components": [{"type": "Din", "m_UseObstruction": true}]})",
-         "test.json: /objects/0/components/0/m_UseObstruction: expected"},
+         "test.json: /objects/0 (D)/components/0/m_UseObstruction: expected"},
         {R"({"name": "D", "components": [{"type": "Din", "m_AudioSource": "Nobody"}]})",
-         "test.json: /objects/0/components/0/m_AudioSource"},
+         "test.json: /objects/0 (D)/components/0/m_AudioSource"},
     };
     for (const Case& c : cases)
     {

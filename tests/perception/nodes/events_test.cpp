@@ -666,7 +666,7 @@ TEST_F(EventsLevel, BadDirectionsNameTheirPlace)
         error.clear();
         EXPECT_FALSE(Load(std::string(R"({"name": "S", "components": [{"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventPerceptionOnAwarenessStage", "m_When": )") +
                           when + "}}]}"));
-        EXPECT_NE(error.find("/objects/0/components/0/m_TriggerEvent/m_When"), std::string::npos) << error;
+        EXPECT_NE(error.find("/objects/0 (S)/components/0/m_TriggerEvent/m_When"), std::string::npos) << error;
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
 }

@@ -52,7 +52,7 @@ TEST_F(CameraLevel, BadScreenSettingsNameThePlaceAndChangeNothing)
         {R"({"screen": [640, 480]})", "level.json: /screen: expected an object with \"width\" and \"height\""},
         // The screen is sized only once the whole file is valid.
         {R"({"screen": {"width": 640}, "objects": [{"name": "A", "components": [{"type": "Camera", "m_FieldOfView": "wide"}]}]})",
-         "level.json: /objects/0/components/0/m_FieldOfView: expected a number, found a string"},
+         "level.json: /objects/0 (A)/components/0/m_FieldOfView: expected a number, found a string"},
     };
     for (const Case& c : cases)
     {

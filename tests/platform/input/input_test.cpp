@@ -166,6 +166,50 @@ TEST_F(InputTest, MouseAxesAreTheMovementSinceTheLastFrameAndUnknownAxesWarnOnce
     EXPECT_NE(traced[1].find("\"Fire1\""), std::string::npos) << traced[1];
 }
 
+// Each frame: whether the right button is held, then the mouse's movement in pixels.
+TEST_F(InputTest, AMouseGestureAppearsAtItsFirstPointAndLetsGoAfterItsLastMove)
+{
+    struct Case
+    {
+        const char* what;
+        int button;
+        std::vector<Vec2> path;
+        double duration;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        // 100 pixels in two steps of 50, then one frame at rest before the button lets go.
+        {"a drag", 1, {{600, 300}, {700, 300}}, 0.5, {"held 0,0", "held 50,0", "held 50,0", "up 0,0", "up 0,0"}},
+        {"a click", 1, {{20, 20}}, 0.0, {"held 0,0", "up 0,0"}},
+        {"a press held still", 1, {{20, 20}}, 0.5, {"held 0,0", "held 0,0", "up 0,0"}},
+        {"a move with no button", -1, {{100, 100}, {100, 0}}, 0.25, {"up 0,0", "up 0,-100", "up 0,0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        input.SetMousePosition({900, 900}); // wherever the last case left it, the gesture starts afresh
+        runtime.Advance(FRAME);
+        headless.Mouse(c.button, c.path, c.duration);
+        std::vector<std::string> frames;
+        for (std::size_t i = 0; i < c.frames.size(); ++i)
+        {
+            runtime.Advance(FRAME);
+            const Vec2 moved = input.MouseDelta();
+            frames.push_back(std::string(input.GetMouseButton(1) ? "held " : "up ") +
+                             std::to_string(static_cast<int>(moved.x)) + "," + std::to_string(static_cast<int>(moved.y)));
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(input.MousePosition(), c.path.back());
+        EXPECT_EQ(headless.Active(), 0u);
+    }
+    // A pointer placed and then moved within one frame moves by the move alone.
+    input.PlaceMouse({10, 10});
+    input.SetMousePosition({13, 6});
+    runtime.Advance(FRAME);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.3f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -0.4f);
+}
+
 TEST_F(InputTest, KeysAndButtonsHaveOneFrameEdges)
 {
     struct Step

@@ -15,7 +15,7 @@ namespace
 
 std::string LevelWith(const std::string& timeline)
 {
-    return R"({"navigation": {"enabled": false}, "timeline": [)" + timeline + "]}";
+    return R"({"navigation": {"enabled": false}, "objects": [{"name": "Player"}], "timeline": [)" + timeline + "]}";
 }
 
 using InputTimelineTest = LevelTest;
@@ -80,14 +80,20 @@ TEST_F(InputTimelineTest, ALevelPlaysTouchesKeysTheMouseAndDevices)
     EXPECT_TRUE(input.GetKeyDown(Key::W));
     runtime.Simulate(0.25, 0.25);
     EXPECT_TRUE(input.GetMouseButtonDown(1));
+    EXPECT_EQ(input.MousePosition(), (Vec2{10, 10}));
+    EXPECT_EQ(input.MouseDelta(), Vec2{}); // the pointer appears at the first point: no movement
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Moved);
     ASSERT_NE(input.CurrentGamepad(), nullptr);
     EXPECT_EQ(input.CurrentGamepad()->displayName, "Wireless Controller");
     runtime.Simulate(0.25, 0.25);
     EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.5f);
-    runtime.Simulate(0.5, 0.25);
+    runtime.Simulate(0.25, 0.25);
+    EXPECT_TRUE(input.GetMouseButton(1)); // the drag's last move, with the button still held
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.5f);
+    runtime.Simulate(0.25, 0.25);
     EXPECT_EQ(input.TouchCount(), 0);
-    EXPECT_FALSE(input.GetMouseButton(1));
+    EXPECT_TRUE(input.GetMouseButtonUp(1));
+    EXPECT_EQ(input.MouseDelta(), Vec2{});
     EXPECT_EQ(traced, (std::vector<std::string>{
                           "3 EventTouch finger=2 phase=Began x=100 y=500", "3 EventKey key=W down=true",
                           "4 EventKey key=W down=false", "4 EventInputDevice name=Wireless Controller kind=gamepad change=added",

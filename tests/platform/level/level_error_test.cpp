@@ -51,56 +51,58 @@ std::vector<BrokenLevel> Cases()
         {"unknown top-level key", R"({"lights": []})",
          "bad.json: /lights: unknown key \"lights\" (known keys: objects, globals, navigation, screen, wallClock, timeline, audioClips, materials, ... (15 in all))"},
         {"duplicate key", R"({"objects": [{"name": "A"}, {"name": "B", "tag": "x", "name": "C"}]})",
-         "bad.json: /objects/1: the key \"name\" appears twice"},
+         "bad.json: /objects/1 (B): the key \"name\" appears twice"},
         {"objects not an array", R"({"objects": {"name": "A"}})",
          "bad.json: /objects: expected an array of objects, found an object"},
         {"object not an object", R"({"objects": ["A"]})",
          "bad.json: /objects/0: expected an object, found a string"},
         {"missing name", R"({"objects": [{"tag": "Enemy"}]})", "bad.json: /objects/0: missing \"name\""},
+        {"name written last", R"({"objects": [{"components": [{"type": "Actor", "m_Speed": "x"}], "name": "Late"}]})",
+         "bad.json: /objects/0 (Late)/components/0/m_Speed: expected a number, found a string"},
         {"name not a string", R"({"objects": [{"name": 3}]})",
          "bad.json: /objects/0/name: expected a string, found a number"},
         {"empty name", R"({"objects": [{"name": ""}]})",
          "bad.json: /objects/0/name: an object's name may not be empty"},
         {"duplicate name", R"({"objects": [{"name": "Wall"}, {"name": "Door"}, {"name": "Wall"}]})",
-         "bad.json: /objects/2/name: another object is already named \"Wall\" (/objects/0)"},
+         "bad.json: /objects/2 (Wall)/name: another object is already named \"Wall\" (/objects/0)"},
         {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
-         "bad.json: /objects/0/positon: unknown key \"positon\", did you mean \"position\"?"},
+         "bad.json: /objects/0 (A)/positon: unknown key \"positon\", did you mean \"position\"?"},
         {"position too short", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
-         "bad.json: /objects/0/position: expected [x, y, z], found an array of 2 values"},
+         "bad.json: /objects/0 (A)/position: expected [x, y, z], found an array of 2 values"},
         {"position element", R"({"objects": [{"name": "A", "position": [1, "2", 3]}]})",
-         "bad.json: /objects/0/position/1: expected a number, found a string"},
+         "bad.json: /objects/0 (A)/position/1: expected a number, found a string"},
         {"rotation", R"({"objects": [{"name": "A", "rotation": 90}]})",
-         "bad.json: /objects/0/rotation: expected [x, y, z] (Euler angles in degrees), found a number"},
+         "bad.json: /objects/0 (A)/rotation: expected [x, y, z] (Euler angles in degrees), found a number"},
         {"active", R"({"objects": [{"name": "A", "active": "yes"}]})",
-         "bad.json: /objects/0/active: expected true or false, found a string"},
+         "bad.json: /objects/0 (A)/active: expected true or false, found a string"},
         {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})",
-         "bad.json: /objects/0/layer: layer 32 is out of range (0 to 31)"},
+         "bad.json: /objects/0 (A)/layer: layer 32 is out of range (0 to 31)"},
         {"negative layer", R"({"objects": [{"name": "A", "layer": -1}]})",
-         "bad.json: /objects/0/layer: layer -1 is out of range (0 to 31)"},
+         "bad.json: /objects/0 (A)/layer: layer -1 is out of range (0 to 31)"},
         {"fractional layer", R"({"objects": [{"name": "A", "layer": 2.5}]})",
-         "bad.json: /objects/0/layer: expected a layer number, found 2.5"},
+         "bad.json: /objects/0 (A)/layer: expected a layer number, found 2.5"},
         {"missing parent", R"({"objects": [{"name": "Floor"}, {"name": "Lamp", "parent": "Flor"}]})",
-         "bad.json: /objects/1/parent: no object named \"Flor\" in this level, did you mean \"Floor\"?"},
+         "bad.json: /objects/1 (Lamp)/parent: no object named \"Flor\" in this level, did you mean \"Floor\"?"},
         {"own parent", R"({"objects": [{"name": "A", "parent": "A"}]})",
-         "bad.json: /objects/0/parent: an object cannot be its own parent"},
+         "bad.json: /objects/0 (A)/parent: an object cannot be its own parent"},
         {"parent cycle",
          R"({"objects": [{"name": "Root"}, {"name": "A", "parent": "B"}, {"name": "B", "parent": "C"},
                              {"name": "C", "parent": "A"}]})",
-         "bad.json: /objects/1/parent: parent cycle: A -> B -> C -> A"},
+         "bad.json: /objects/1 (A)/parent: parent cycle: A -> B -> C -> A"},
         {"components not an array", R"({"objects": [{"name": "A", "components": {"type": "Actor"}}]})",
-         "bad.json: /objects/0/components: expected an array of components, found an object"},
+         "bad.json: /objects/0 (A)/components: expected an array of components, found an object"},
         {"component not an object", R"({"objects": [{"name": "A", "components": ["Actor"]}]})",
-         "bad.json: /objects/0/components/0: expected an object with \"type\", found a string"},
+         "bad.json: /objects/0 (A)/components/0: expected an object with \"type\", found a string"},
         {"component without type", R"({"objects": [{"name": "A", "components": [{"m_Speed": 2}]}]})",
-         "bad.json: /objects/0/components/0: missing \"type\""},
+         "bad.json: /objects/0 (A)/components/0: missing \"type\""},
         {"component type not a string", R"({"objects": [{"name": "A", "components": [{"type": 1}]}]})",
-         "bad.json: /objects/0/components/0/type: expected a component type name, found a number"},
+         "bad.json: /objects/0 (A)/components/0/type: expected a component type name, found a number"},
         {"unknown component type, close",
          R"({"objects": [{"name": "A", "components": [{"type": "SphereColider"}]}]})",
-         "bad.json: /objects/0/components/0/type: unknown component type \"SphereColider\", did you mean "
+         "bad.json: /objects/0 (A)/components/0/type: unknown component type \"SphereColider\", did you mean "
          "\"SphereCollider\"?"},
         {"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Light"}]}]})",
-         "bad.json: /objects/0/components/0/type: unknown component type \"Light\" (known: "
+         "bad.json: /objects/0 (A)/components/0/type: unknown component type \"Light\" (known: "
          "LocalNameVariables, "
          "LocalListVariables, Actor, MoveMarker, ScriptTrigger, BoxCollider, SphereCollider, "
          "CapsuleCollider, ... "
@@ -108,29 +110,29 @@ std::vector<BrokenLevel> Cases()
         {"second actor",
          R"({"objects": [{"name": "A"}, {"name": "Guard", "components": [{"type": "Actor"}, {"type": "ScriptTrigger"},
                  {"type": "Actor"}]}]})",
-         "bad.json: /objects/1/components/2: a second Actor on \"Guard\": an object holds one at most (the "
+         "bad.json: /objects/1 (Guard)/components/2: a second Actor on \"Guard\": an object holds one at most (the "
          "first "
          "is /objects/1/components/0)"},
         {"enabled", R"({"objects": [{"name": "A", "components": [{"type": "Actor", "enabled": 0}]}]})",
-         "bad.json: /objects/0/components/0/enabled: expected true or false, found a number"},
+         "bad.json: /objects/0 (A)/components/0/enabled: expected true or false, found a number"},
         {"unknown field, close",
          R"({"objects": [{"name": "A", "components": [{"type": "Actor", "m_Sped": 2}]}]})",
-         "bad.json: /objects/0/components/0/m_Sped: Actor has no field \"m_Sped\", did you mean "
+         "bad.json: /objects/0 (A)/components/0/m_Sped: Actor has no field \"m_Sped\", did you mean "
          "\"m_Speed\"?"},
         {"unknown field",
          R"({"objects": [{"name": "A", "components": [{"type": "MoveMarker", "m_Facing": [0, 0, 1]}]}]})",
-         "bad.json: /objects/0/components/0/m_Facing: MoveMarker has no field \"m_Facing\" (its fields: "
+         "bad.json: /objects/0 (A)/components/0/m_Facing: MoveMarker has no field \"m_Facing\" (its fields: "
          "m_StopDistance)"},
         {"mistyped field",
          R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D", "components": [
                  {"type": "MoveMarker"}, {"type": "Actor", "m_Radius": "wide"}]}]})",
-         "bad.json: /objects/3/components/1/m_Radius: expected a number, found a string"},
+         "bad.json: /objects/3 (D)/components/1/m_Radius: expected a number, found a string"},
         {"unknown enum value",
          R"({"objects": [{"name": "A", "components": [{"type": "Actor", "m_Time": "Gametime"}]}]})",
-         "bad.json: /objects/0/components/0/m_Time: unknown value \"Gametime\", did you mean \"GameTime\"?"},
+         "bad.json: /objects/0 (A)/components/0/m_Time: unknown value \"Gametime\", did you mean \"GameTime\"?"},
         {"enum not a string",
          R"({"objects": [{"name": "A", "components": [{"type": "Actor", "m_Time": 0}]}]})",
-         "bad.json: /objects/0/components/0/m_Time: expected one of GameTime, UnscaledTime, found a number"},
+         "bad.json: /objects/0 (A)/components/0/m_Time: expected one of GameTime, UnscaledTime, found a number"},
         {"global value", R"({"globals": {"alarm": 0, "spot": [1, 2]}})",
          "bad.json: /globals/spot: expected a number, true or false, a string or [x, y, z], found an array "
          "of 2 values"},
@@ -143,7 +145,7 @@ std::vector<BrokenLevel> Cases()
          "bad.json: /navigation/cellSize: expected a number, found a string"},
     };
     // Graphs: where a node, a source or a target is broken.
-    const std::string at = "bad.json: /objects/0/components/0/m_Instructions/0";
+    const std::string at = "bad.json: /objects/0 (Guard)/components/0/m_Instructions/0";
     const std::string set = R"({"type": "InstructionSetNumber", "m_Set": "@none", "m_From": )";
     Add(all, Trigger(R"({"m_From": 1})"), at + ": missing \"type\"");
     Add(all, Trigger(R"({"type": "InstructionSetNumbr"})"),
@@ -179,44 +181,44 @@ std::vector<BrokenLevel> Cases()
              "\"@camera\", \"@none\" or an object with \"type\", found a number");
     Add(all,
         GuardWith(R"({"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart", "m_Delay": 1}})"),
-        "bad.json: /objects/0/components/0/m_TriggerEvent/m_Delay: EventOnStart has no field "
+        "bad.json: /objects/0 (Guard)/components/0/m_TriggerEvent/m_Delay: EventOnStart has no field "
         "\"m_Delay\" (it has no fields)");
     Add(all, GuardWith(R"({"type": "ScriptTrigger", "m_Instructions": {"type": "InstructionWait"}})"),
-        "bad.json: /objects/0/components/0/m_Instructions: expected an array, found an object");
+        "bad.json: /objects/0 (Guard)/components/0/m_Instructions: expected an array, found an object");
     Add(all, GuardWith(R"({"type": "ScriptTrigger", "m_Conditions": [{"type": "ConditionCompareNumber",
                                        "m_Comparison": {"m_Comparison": "Above"}}]})"),
-        "bad.json: /objects/0/components/0/m_Conditions/0/m_Comparison/m_Comparison: unknown value "
+        "bad.json: /objects/0 (Guard)/components/0/m_Conditions/0/m_Comparison/m_Comparison: unknown value "
         "\"Above\" (expected one of: Equal, Different, Less, LessOrEqual, Greater, GreaterOrEqual)");
     Add(all, GuardWith(R"({"type": "ScriptTrigger", "m_Conditions": [{"type": "ConditionCompareNumber",
                                        "m_Comparison": {"m_Comparisn": "Less"}}]})"),
-        "bad.json: /objects/0/components/0/m_Conditions/0/m_Comparison/m_Comparisn: this record has no "
+        "bad.json: /objects/0 (Guard)/components/0/m_Conditions/0/m_Comparison/m_Comparisn: this record has no "
         "field \"m_Comparisn\", did you mean \"m_Comparison\"?");
     Add(all, GuardWith(R"({"type": "LocalNameVariables", "m_Variables": {"post": {"x": 1}}})"),
-        "bad.json: /objects/0/components/0/m_Variables/post: expected a number, true or false, a string "
+        "bad.json: /objects/0 (Guard)/components/0/m_Variables/post: expected a number, true or false, a string "
         "or [x, y, z], found an object");
 
     // Numbers beyond what their field holds: a float's range, or a double's (the parser's infinity).
     Add(all, R"({"objects": [{"name": "Far", "position": [1e39, 0, 0]}]})",
-        "bad.json: /objects/0/position/0: expected a number within the range of a 32-bit float (about -3.4e38 "
+        "bad.json: /objects/0 (Far)/position/0: expected a number within the range of a 32-bit float (about -3.4e38 "
         "to 3.4e38), found 1e+39");
     Add(all, R"({"objects": [{"name": "Huge", "scale": [1, -4e38, 1]}]})",
-        "bad.json: /objects/0/scale/1: expected a number within the range of a 32-bit float (about -3.4e38 "
+        "bad.json: /objects/0 (Huge)/scale/1: expected a number within the range of a 32-bit float (about -3.4e38 "
         "to 3.4e38), found -4e+38");
     Add(all, GuardWith(R"({"type": "BoxCollider", "m_Size": [1, 1, 1e400]})"),
         "bad.json: line 1, column 88: the number 1e400 is too large to hold (beyond about 1.8e308)");
     Add(all, "{\"globals\": {\n  \"alarm\": -1e999}}",
         "bad.json: line 2, column 12: the number -1e999 is too large to hold (beyond about 1.8e308)");
-    Add(all, R"({"objects": [{"name": "A", "layer": 1e300}]})", "bad.json: /objects/0/layer: layer 1e+300 is out of range (0 to 31)");
-    Add(all, R"({"objects": [{"name": "A", "layer": 32}]})", "bad.json: /objects/0/layer: layer 32 is out of range (0 to 31)");
+    Add(all, R"({"objects": [{"name": "A", "layer": 1e300}]})", "bad.json: /objects/0 (A)/layer: layer 1e+300 is out of range (0 to 31)");
+    Add(all, R"({"objects": [{"name": "A", "layer": 32}]})", "bad.json: /objects/0 (A)/layer: layer 32 is out of range (0 to 31)");
 
     // Two objects saved under one id: one's state would be lost at the next save.
     Add(all, R"({"objects": [{"name": "CrateA", "components": [{"type": "Remember", "m_SaveId": "crate"}]},
                              {"name": "CrateB", "components": [{"type": "BoxCollider"}, {"type": "Remember", "m_SaveId": "crate"}]}]})",
-        "bad.json: /objects/1/components/1: \"CrateB\" is saved under \"crate\", as is \"CrateA\" "
+        "bad.json: /objects/1 (CrateB)/components/1: \"CrateB\" is saved under \"crate\", as is \"CrateA\" "
         "(/objects/0/components/0); each Remember needs a save id of its own, or one state would overwrite the other's");
     Add(all, R"({"objects": [{"name": "Door", "components": [{"type": "Remember"}]},
                              {"name": "Gate", "components": [{"type": "Remember", "m_SaveId": "Door"}]}]})",
-        "bad.json: /objects/1/components/0: \"Gate\" is saved under \"Door\", as is \"Door\" "
+        "bad.json: /objects/1 (Gate)/components/0: \"Gate\" is saved under \"Door\", as is \"Door\" "
         "(/objects/0/components/0); each Remember needs a save id of its own, or one state would overwrite the other's");
     return all;
 }

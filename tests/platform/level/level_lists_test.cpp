@@ -88,7 +88,7 @@ TEST_F(LevelLists, ConditionSetsReadAsAnArrayOrWithAMode)
 
 TEST_F(LevelLists, MistakesAreNamedByPlace)
 {
-    const std::string at = "level.json: /objects/1/components/0/";
+    const std::string at = "level.json: /objects/1 (Guard)/components/0/";
     struct Case
     {
         const char* fields;

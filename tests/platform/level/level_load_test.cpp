@@ -422,8 +422,49 @@ TEST_F(LevelLoadTest, LoadsFromAFile)
     ASSERT_NE(Find("Lamp"), nullptr);
     EXPECT_EQ(Find("Lamp")->GetPosition(), (Vec3{0, 3, 0}));
 
-    EXPECT_FALSE(LoadLevel(runtime, folder / "missing.json", registry, &error));
-    EXPECT_EQ(error, (folder / "missing.json").string() + ": the file cannot be read");
+    // A file that cannot be read gives the system's reason.
+    const std::pair<std::filesystem::path, const char*> unreadable[] = {
+        {folder / "missing.json", "No such file or directory"},
+        {folder.Path(), "Is a directory"},
+        {path / "inner.json", "Not a directory"},
+    };
+    for (const auto& [file, reason] : unreadable)
+    {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(LoadLevel(runtime, file, registry, &error));
+        EXPECT_EQ(error, file.string() + ": the file cannot be read: " + reason);
+    }
+}
+
+TEST_F(LevelLoadTest, ALevelWithoutObjectsLoadsAndWarnsOfIt)
+{
+    RecordingLogSink sink;
+    runtime.GetLog().SetSink(&sink);
+    const std::string warning = "bare.json: the level has no objects (\"objects\" is left out or empty)";
+    struct Case
+    {
+        const char* text;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"{}", true},
+        {R"({"objects": []})", true},
+        {R"({"globals": {"alarm": 0}, "timeline": [{"t": 1, "do": "setVariable", "name": "alarm", "value": 1}]})", true},
+        {R"({"objects": [{"name": "A"}]})", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        sink.Clear();
+        ASSERT_TRUE(LoadLevelText(runtime, c.text, "bare.json", registry, &error)) << error;
+        using Entries = std::vector<RecordingLogSink::Entry>;
+        EXPECT_EQ(sink.Entries(), (c.warns ? Entries{{LogLevel::Warning, warning}} : Entries{}));
+    }
+    // A level that does not load says only what is wrong.
+    sink.Clear();
+    EXPECT_FALSE(LoadLevelText(runtime, R"({"globals": [1]})", "bare.json", registry, &error));
+    EXPECT_TRUE(sink.Entries().empty());
+    runtime.GetLog().SetSink(nullptr);
 }
 
 TEST_F(LevelLoadTest, WithoutAnErrorStringTheMessageGoesToTheLog)

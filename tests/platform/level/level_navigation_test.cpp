@@ -41,25 +41,25 @@ TEST_F(LevelNavigationTest, AColliderThatBreaksTheBuildIsNamedWhereTheFileHoldsI
         {"a mesh vertex out of range, after another component",
          FloorAnd(R"({"name": "Ramp", "scale": [10, 1, 1], "components": [{"type": "MoveMarker"}, {"type": "MeshCollider",
              "m_Vertices": [[0, 0, 0], [0, 0, 1], [3e38, 0, 1], [0.1, 0, 0]], "m_Indices": [0, 1, 2, 0, 2, 3]}]})"),
-         "nav.json: /objects/1/components/1: the MeshCollider of \"Ramp\" cannot be part of the navigation "
+         "nav.json: /objects/1 (Ramp)/components/1: the MeshCollider of \"Ramp\" cannot be part of the navigation "
          "mesh: vertex 2 is not finite" +
              hint},
         {"a mesh fine in itself, scaled beyond float by its parent",
          FloorAnd(R"({"name": "Huge", "scale": [1e30, 1, 1]},
              {"name": "Sheet", "parent": "Huge", "scale": [1e20, 1, 1], "components": [{"type": "MeshCollider",
                  "m_Vertices": [[0, 0, 0], [0, 0, 1], [1, 0, 1]], "m_Indices": [0, 1, 2]}]})"),
-         "nav.json: /objects/2/components/0: the MeshCollider of \"Sheet\" cannot be part of the navigation "
+         "nav.json: /objects/2 (Sheet)/components/0: the MeshCollider of \"Sheet\" cannot be part of the navigation "
          "mesh: vertex 0 is not finite" +
              hint},
         {"a box too large for a float",
          FloorAnd(R"({"name": "Wall"}, {"name": "Crate", "position": [3, 0.5, 3], "scale": [10, 1, 1], "components": [
              {"type": "BoxCollider", "m_Size": [3e38, 1, 1]}]})"),
-         "nav.json: /objects/2/components/0: the BoxCollider of \"Crate\" cannot be part of the navigation "
+         "nav.json: /objects/2 (Crate)/components/0: the BoxCollider of \"Crate\" cannot be part of the navigation "
          "mesh: its solid box needs a finite center, half extents > 0 and a non-zero rotation" +
              hint},
         {"a ball of no size", FloorAnd(R"({"name": "Ball", "position": [3, 0.5, 3], "components": [
              {"type": "SphereCollider", "m_Radius": 0}]})"),
-         "nav.json: /objects/1/components/0: the SphereCollider of \"Ball\" cannot be part of the navigation "
+         "nav.json: /objects/1 (Ball)/components/0: the SphereCollider of \"Ball\" cannot be part of the navigation "
          "mesh: its solid box needs a finite center, half extents > 0 and a non-zero rotation" +
              hint},
     };

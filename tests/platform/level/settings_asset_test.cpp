@@ -104,9 +104,9 @@ TEST_F(SettingsAssetTest, BadSettingsNameTheirPlace)
         {"asset of another type", Level(R"({"Banner": {"type": "BannerSettings", "m_Group": "Banner"}})"),
          "level.json: /settings/Banner/m_Group: m_Group names \"Banner\", which is a BannerSettings, not a GroupSettings"},
         {"component naming the wrong type", Level(R"({"Banner": {"type": "GroupSettings"}})"),
-         "level.json: /objects/0/components/0/m_Banner: m_Banner names \"Banner\", which is a GroupSettings, not a BannerSettings"},
+         "level.json: /objects/0 (Slot)/components/0/m_Banner: m_Banner names \"Banner\", which is a GroupSettings, not a BannerSettings"},
         {"component naming none", Level("{" + banner + "}", R"("Baner")"),
-         "level.json: /objects/0/components/0/m_Banner: unknown settings asset \"Baner\", did you mean \"Banner\"?"},
+         "level.json: /objects/0 (Slot)/components/0/m_Banner: unknown settings asset \"Baner\", did you mean \"Banner\"?"},
         {"a ring", Level(R"({"A": {"type": "GroupSettings", "m_Fallback": "B"}, "B": {"type": "GroupSettings", "m_Fallback": "A"}})", "null"),
          "level.json: /settings/A: settings that name each other in a ring: A -> B -> A"},
     };

@@ -231,10 +231,10 @@ TEST_F(TimelineTest, AModuleAddsActionsOfItsOwn)
 TEST_F(TimelineTest, AnimatorParametersAreNumbersOrTruthValues)
 {
     EXPECT_FALSE(Load(R"({"objects": [{"name": "G", "components": [{"type": "Animator", "m_Parameters": {"speed": "fast"}}]}]})"));
-    EXPECT_EQ(error, "level.json: /objects/0/components/0/m_Parameters/speed: expected a number, true or false (a whole "
+    EXPECT_EQ(error, "level.json: /objects/0 (G)/components/0/m_Parameters/speed: expected a number, true or false (a whole "
                      "number from -2147483648 to 2147483647 is an int), found a string");
     EXPECT_FALSE(Load(R"({"objects": [{"name": "G", "components": [{"type": "Animator", "m_Parameters": [1]}]}]})"));
-    EXPECT_EQ(error, "level.json: /objects/0/components/0/m_Parameters: expected an object of named parameters, found an array of 1 value");
+    EXPECT_EQ(error, "level.json: /objects/0 (G)/components/0/m_Parameters: expected an object of named parameters, found an array of 1 value");
 }
 
 } // namespace

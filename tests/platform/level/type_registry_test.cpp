@@ -200,7 +200,7 @@ TEST_F(TypeRegistryTest, ModuleTypesFailWithTheSameKindOfMessage)
         std::string watcher;
         std::string message;
     };
-    const std::string at = "bad.json: /objects/0/components/0";
+    const std::string at = "bad.json: /objects/0 (Tower)/components/0";
     const std::vector<Case> cases = {
         {R"("m_Beacon": "Tower")", at + "/m_Beacon: object \"Tower\" has no Beacon"},
         {R"("m_Beacon": 4)", at + "/m_Beacon: expected the name of an object with a Beacon, found a number"},
@@ -252,7 +252,7 @@ TEST_F(TypeRegistryTest, AFieldOfAnUnregisteredTypeIsReported)
                                "bad.json", bare, &error));
     EXPECT_EQ(
         error,
-        "bad.json: /objects/0/components/0/m_Alertness: this field's type cannot be set from a level file");
+        "bad.json: /objects/0 (T)/components/0/m_Alertness: this field's type cannot be set from a level file");
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(WorldStateTest, AClipNotDeclaredStillLoadsWithItsLengthUnknown)
     EXPECT_FLOAT_EQ(radio.m_Clip.Length(), 0.0f);
     runtime.Simulate(5.0, 0.5);
     EXPECT_TRUE(radio.IsPlaying()); // until stopped
-    EXPECT_TRUE(log.Contains("level.json: /objects/0/components/0/m_Clip: the clip \"news\" is not declared"));
+    EXPECT_TRUE(log.Contains("level.json: /objects/0 (Radio)/components/0/m_Clip: the clip \"news\" is not declared"));
     EXPECT_TRUE(Find("Mute")->GetComponent<AudioSource>()->m_Clip.IsEmpty());
 }
 
@@ -130,7 +130,7 @@ TEST_F(WorldStateTest, BadDeclarationsNameTheirPlaceAndLeaveNothingBehind)
         {"task twice", R"("quests": [{"name": "A", "tasks": ["x", "y", "x"]}],)", "",
          at + "/quests/0/tasks/2: the task \"x\" is listed twice"},
         {"journal names an unknown quest", R"("quests": [{"name": "Find the keys"}],)", "",
-         at + "/objects/0/components/0/m_ActiveQuests/0: unknown quest \"Find the key\", did you mean \"Find the keys\"?"},
+         at + "/objects/0 (Player)/components/0/m_ActiveQuests/0: unknown quest \"Find the key\", did you mean \"Find the keys\"?"},
         {"sky of an unknown material", ASSETS + R"("renderSettings": {"skyMaterial": "Dusk"},)", "",
          at + "/renderSettings/skyMaterial: unknown material \"Dusk\", did you mean \"dusk\"?"},
         {"negative ambient intensity", ASSETS + R"("renderSettings": {"ambientIntensity": -0.5},)", "",

@@ -339,12 +339,32 @@ TEST_F(WorldTest, NewWorldAfterPlayBeginsPicksUpLiveColliders)
 
 TEST(PhysicsWithoutRuntime, CollidersOnABareSceneStayUnregistered)
 {
+    // The same steps on a runtime's scene register the collider, so the checks below can tell.
+    Runtime runtime{1};
+    BoxCollider& held = runtime.GetScene().CreateObject("held").AddComponent<BoxCollider>();
+    EXPECT_TRUE(held.IsRegistered());
+    held.SetEnabled(false);
+    EXPECT_FALSE(held.IsRegistered());
+
     Scene scene;
     SceneObject& o = scene.CreateObject("o");
     BoxCollider& box = o.AddComponent<BoxCollider>();
+    EXPECT_TRUE(box.IsActiveAndEnabled());
+    EXPECT_FALSE(box.IsRegistered());
     box.SetEnabled(false);
     box.SetEnabled(true);
-    SUCCEED(); // reaching here without a runtime is the point
+    o.SetPosition({0, 0, 5});
+    box.m_Size = {2, 2, 2};
+    box.NotifyShapeChanged();
+    EXPECT_TRUE(box.IsActiveAndEnabled());
+    EXPECT_FALSE(box.IsRegistered());
+    SceneObject& copy = scene.Instantiate(o);
+    EXPECT_FALSE(copy.GetComponent<BoxCollider>()->IsRegistered());
+    // Nothing of it reached a runtime's world either.
+    EXPECT_EQ(runtime.Service<PhysicsWorld>().GetStats().colliders, 0u);
+    EXPECT_FALSE(runtime.Service<PhysicsWorld>().Raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    scene.Destroy(o);
+    scene.FlushDestroyed();
 }
 
 class FixedAnswer final : public PhysicsQuery

@@ -152,7 +152,7 @@ TEST_F(ButtonToggleTest, BadWiringNamesItsPlace)
         const char* onClick;
         std::string message;
     };
-    const std::string at = "level.json: /objects/0/components/0/onClick";
+    const std::string at = "level.json: /objects/0 (Self)/components/0/onClick";
     const Case cases[] = {
         {"not a list", R"({"object": "Flag"})", at + ": expected an array of operations to call, [{\"object\": ..., \"component\": ..., \"operation\": ...}], found an object"},
         {"unknown key", R"([{"object": "Flag", "component": "Toggle", "operation": "SetIsOn", "arg": [true]}])",

@@ -69,19 +69,19 @@ TEST_F(UiLevel, BadUiSettingsNameThePlace)
     };
     const std::vector<Case> cases = {
         {R"([{"type": "Canvas", "m_RenderMode": "WorldSpace"}])",
-         "level.json: /objects/1/components/0/m_RenderMode: unknown value \"WorldSpace\" (expected one of: "
+         "level.json: /objects/1 (HUD)/components/0/m_RenderMode: unknown value \"WorldSpace\" (expected one of: "
          "ScreenSpaceOverlay, ScreenSpaceCamera)"},
         {R"([{"type": "Canvas", "m_WorldCamera": "Plain"}])",
-         "level.json: /objects/1/components/0/m_WorldCamera: object \"Plain\" has no Camera"},
+         "level.json: /objects/1 (HUD)/components/0/m_WorldCamera: object \"Plain\" has no Camera"},
         {R"([{"type": "RectTransform", "m_Pivot": [0.5]}])",
-         "level.json: /objects/1/components/0/m_Pivot: expected [x, y], found an array of 1 value"},
+         "level.json: /objects/1 (HUD)/components/0/m_Pivot: expected [x, y], found an array of 1 value"},
         {R"([{"type": "Text", "m_FontSize": 12.5}])",
-         "level.json: /objects/1/components/0/m_FontSize: expected an integer, found 12.5"},
+         "level.json: /objects/1 (HUD)/components/0/m_FontSize: expected an integer, found 12.5"},
         {R"([{"type": "Image", "m_Fill": 0.5}])",
-         "level.json: /objects/1/components/0/m_Fill: Image has no field \"m_Fill\" (its fields: m_Color, "
+         "level.json: /objects/1 (HUD)/components/0/m_Fill: Image has no field \"m_Fill\" (its fields: m_Color, "
          "m_RaycastTarget, m_FillAmount)"},
         {R"([{"type": "CanvasGroup"}, {"type": "CanvasGroup"}])",
-         "level.json: /objects/1/components/1: a second CanvasGroup on \"HUD\": an object holds one at most "
+         "level.json: /objects/1 (HUD)/components/1: a second CanvasGroup on \"HUD\": an object holds one at most "
          "(the first is /objects/1/components/0)"},
     };
     for (const Case& c : cases)
