@@ -4,6 +4,7 @@
 #include "platform/level/PlatformTypes.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/Variables.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,24 @@ TEST_F(GameLevel, AGraphOfGameNodesRuns)
     runtime.Simulate(0.1);
     EXPECT_DOUBLE_EQ(Global("cooldown"), 20);
     EXPECT_DOUBLE_EQ(Global("reward"), 2);
+}
+
+// The coin counter in whole numbers reads the total from a global number.
+TEST_F(GameLevel, TheCoinCounterCountsAGlobalInWholeNumbers)
+{
+    ASSERT_TRUE(Load(R"({"navigation": {"enabled": false}, "globals": {"coins": 12.9},
+        "objects": [{"name": "CoinLabel", "components": [{"type": "Text"}]},
+                    {"name": "Vault", "components": [{"type": "ScriptTrigger",
+            "m_TriggerEvent": {"type": "EventOnStart"},
+            "m_Instructions": [
+                {"type": "InstructionAddCoinWithDeltaTime", "m_TextObject": "CoinLabel", "m_Delay": 0,
+                 "m_IntVariable": {"type": "GetIntegerGlobalName", "m_Name": "coins"}}
+            ]}]}]})"))
+        << error;
+    runtime.Simulate(0.1);
+    const SceneObject* label = runtime.GetScene().Find("CoinLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<vigil::Text>()->m_Text, "12");
 }
 
 TEST_F(GameLevel, BadSettingsNameTheirPlace)
