@@ -201,6 +201,7 @@ void RegisterSources(TypeRegistry& r)
 
     r.Kind<ValueKind<int>, GetIntegerConstant>("GetIntegerConstant");
     r.Kind<ValueKind<int>, GetIntegerRandomRange>("GetIntegerRandomRange");
+    r.Kind<ValueKind<int>, GetIntegerGlobalName>("GetIntegerGlobalName");
 
     r.Kind<ValueKind<bool>, GetBoolConstant>("GetBoolConstant");
     r.Kind<ValueKind<bool>, GetBoolLocalName>("GetBoolLocalName");

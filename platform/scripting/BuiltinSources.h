@@ -156,6 +156,9 @@ public:
     std::string DisplayText() const override;
 };
 
+// A global number as a whole number, truncated toward zero (see VariableAsInteger).
+using GetIntegerGlobalName = GetGlobalName<int, VariableAsInteger>;
+
 class GetBoolConstant : public Cloneable<GetBoolConstant, ValueKind<bool>>
 {
 public:

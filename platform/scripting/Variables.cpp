@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace vigil
 {
@@ -26,6 +27,18 @@ double VariableAsNumber(const VariableValue& v)
     if (const bool* b = std::get_if<bool>(&v))
         return *b ? 1.0 : 0.0;
     return 0.0;
+}
+
+int VariableAsInteger(const VariableValue& v)
+{
+    const double d = VariableAsNumber(v);
+    if (std::isnan(d))
+        return 0;
+    if (d <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (d >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(d); // truncates toward zero
 }
 
 bool VariableAsBool(const VariableValue& v)

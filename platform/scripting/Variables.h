@@ -26,6 +26,8 @@ using VariableValue = std::variant<std::monostate, double, bool, std::string, Ve
 
 // Readings of a value as the kind a source asks for; anything else reads as the neutral value.
 double VariableAsNumber(const VariableValue& v);
+// The number truncated toward zero and held to the 32-bit range; NaN reads as 0.
+int VariableAsInteger(const VariableValue& v);
 bool VariableAsBool(const VariableValue& v);
 std::string VariableAsText(const VariableValue& v);
 Vec3 VariableAsPosition(const VariableValue& v);

@@ -6,6 +6,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/Variables.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,24 @@ TEST_F(GameLevel, RememberedEnergyIsForgottenOnceWhenTheGameStarts)
     ASSERT_TRUE(Load(R"({"objects": [{"name": "Annex"}]})")) << error;
     globals.Names().Set("energy", 1.0);
     EXPECT_TRUE(energyFell.Check(args)); // a later level of the same play forgets nothing
+}
+
+// The coin counter in whole numbers reads the total from a global number.
+TEST_F(GameLevel, TheCoinCounterCountsAGlobalInWholeNumbers)
+{
+    ASSERT_TRUE(Load(R"({"navigation": {"enabled": false}, "globals": {"coins": 12.9},
+        "objects": [{"name": "CoinLabel", "components": [{"type": "Text"}]},
+                    {"name": "Vault", "components": [{"type": "ScriptTrigger",
+            "m_TriggerEvent": {"type": "EventOnStart"},
+            "m_Instructions": [
+                {"type": "InstructionAddCoinWithDeltaTime", "m_TextObject": "CoinLabel", "m_Delay": 0,
+                 "m_IntVariable": {"type": "GetIntegerGlobalName", "m_Name": "coins"}}
+            ]}]}]})"))
+        << error;
+    runtime.Simulate(0.1);
+    const SceneObject* label = runtime.GetScene().Find("CoinLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<vigil::Text>()->m_Text, "12");
 }
 
 TEST_F(GameLevel, BadSettingsNameTheirPlace)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vigil
 {
 namespace
@@ -143,6 +145,37 @@ TEST_F(Sources, LocalAndGlobalVariables)
     runtime.GetScene().Destroy(target);
     runtime.Advance(0.02);
     EXPECT_EQ(objectSource.Get(args), nullptr);
+}
+
+// A whole-number setting reading a global number takes it truncated toward zero, held to the
+// 32-bit range.
+TEST_F(Sources, AnIntegerReadOfAGlobalTruncatesTowardZero)
+{
+    const IntegerSource coins = IntegerSource::Make<GetIntegerGlobalName>("coins");
+    EXPECT_EQ(coins.ToString(), "Global.coins");
+    EXPECT_EQ(coins.Get(args), 0); // not set yet
+    struct Case
+    {
+        const char* name;
+        VariableValue value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"whole", 12.0, 12},
+        {"fraction", 12.9, 12},
+        {"negative fraction", -3.7, -3},
+        {"true", true, 1},
+        {"text", std::string("12"), 0},
+        {"above the range", 1e12, std::numeric_limits<int>::max()},
+        {"below the range", -1e12, std::numeric_limits<int>::min()},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        runtime.Service<GlobalVariables>().Names().Set("coins", c.value);
+        EXPECT_EQ(coins.Get(args), c.expected);
+    }
 }
 
 TEST_F(Sources, ListVariablesKeepOrderAndFindItems)
