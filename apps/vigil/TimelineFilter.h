@@ -3,8 +3,8 @@
 // platform/runtime/TraceEvents.h). A sense that keeps perceiving a target reports it every physics
 // step (EventSee, EventFeel: continuous); the timeline shows the first report of such a run and adds
 // an "...Ended" line (with `since` and `until`) once the reports have stopped for HOLD seconds.
-// Events that come every frame (level changes, graph runs, emissions: frequent) are left out. With
-// showAll every entry is printed as it is.
+// Events that come every frame (level changes, graph runs, emissions, variables stored by per-frame
+// work: frequent) are left out. With showAll every entry is printed as it is.
 #include "platform/runtime/Trace.h"
 
 #include <iosfwd>

@@ -41,8 +41,16 @@ Orv_AdsGroupController* FindController(const ObjectSource& source, const ScriptA
     return controller;
 }
 
+// Whether the format family's warning of a missing controller names the referenced object as its
+// context: the show nodes do, the banner's load and destroy do not.
+enum class Context
+{
+    None,
+    Referenced,
+};
+
 // The format family: the controller on the referenced object, or null after a warning.
-Orv_AdsGroupController* FindController(const Ref<SceneObject>& reference, const ScriptArgs& args)
+Orv_AdsGroupController* FindController(const Ref<SceneObject>& reference, const ScriptArgs& args, Context context)
 {
     Runtime* runtime = args.GetRuntime();
     SceneObject* object = reference.Get();
@@ -54,14 +62,15 @@ Orv_AdsGroupController* FindController(const Ref<SceneObject>& reference, const 
     }
     auto* controller = object->GetComponent<Orv_AdsGroupController>();
     if (controller == nullptr && runtime != nullptr)
-        runtime->GetLog().Warning("Orv_AdsGroupController component'i bulunamadı!");
+        runtime->GetLog().Warning("Orv_AdsGroupController component'i bulunamadı!", context == Context::Referenced ? object : nullptr);
     return controller;
 }
 
 // The format family's one step: the operation on the referenced object's controller, if there is one.
-void CallController(const Ref<SceneObject>& reference, const ScriptArgs& args, void (Orv_AdsGroupController::*operation)())
+void CallController(const Ref<SceneObject>& reference, const ScriptArgs& args, Context context,
+                    void (Orv_AdsGroupController::*operation)())
 {
-    if (Orv_AdsGroupController* controller = FindController(reference, args))
+    if (Orv_AdsGroupController* controller = FindController(reference, args, context))
         (controller->*operation)();
 }
 
@@ -129,20 +138,20 @@ Task InstructionAdsToggle::Run(ScriptArgs args)
 
 Task InstructionDestroyBannerAd::Run(ScriptArgs args)
 {
-    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::DestroyBannerAd);
+    CallController(orvAdsGroupControllerObject, args, Context::None, &Orv_AdsGroupController::DestroyBannerAd);
     co_return;
 }
 
 Task InstructionLoadBannerAd::Run(ScriptArgs args)
 {
-    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::LoadBannerAd);
+    CallController(orvAdsGroupControllerObject, args, Context::None, &Orv_AdsGroupController::LoadBannerAd);
     co_return;
 }
 
 Task InstructionShowBannerAd::Run(ScriptArgs args)
 {
     // Always a fresh banner at the bottom, then shown.
-    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args))
+    if (Orv_AdsGroupController* controller = FindController(orvAdsGroupControllerObject, args, Context::Referenced))
     {
         controller->LoadBannerAd();
         controller->ShowBannerAd();
@@ -152,31 +161,31 @@ Task InstructionShowBannerAd::Run(ScriptArgs args)
 
 Task InstructionShowInterstitialAd::Run(ScriptArgs args)
 {
-    CallController(adsControllerObject, args, &Orv_AdsGroupController::ShowInterstitialAd);
+    CallController(adsControllerObject, args, Context::Referenced, &Orv_AdsGroupController::ShowInterstitialAd);
     co_return;
 }
 
 Task InstructionShowRewardedAd::Run(ScriptArgs args)
 {
-    CallController(adsControllerObject, args, &Orv_AdsGroupController::ShowRewardedAd);
+    CallController(adsControllerObject, args, Context::Referenced, &Orv_AdsGroupController::ShowRewardedAd);
     co_return;
 }
 
 Task InstructionShowRewardedInterstitialAd::Run(ScriptArgs args)
 {
-    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowRewardedInterstitialAd);
+    CallController(orvAdsGroupControllerObject, args, Context::Referenced, &Orv_AdsGroupController::ShowRewardedInterstitialAd);
     co_return;
 }
 
 Task InstructionShowAppOpenAd::Run(ScriptArgs args)
 {
-    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowAppOpenAd);
+    CallController(orvAdsGroupControllerObject, args, Context::Referenced, &Orv_AdsGroupController::ShowAppOpenAd);
     co_return;
 }
 
 Task InstructionShowNativeAd::Run(ScriptArgs args)
 {
-    CallController(orvAdsGroupControllerObject, args, &Orv_AdsGroupController::ShowNativeAd);
+    CallController(orvAdsGroupControllerObject, args, Context::Referenced, &Orv_AdsGroupController::ShowNativeAd);
     co_return;
 }
 

@@ -114,9 +114,11 @@ float SimpleJoystick::Deadzone() const
 void SimpleJoystick::OnStart()
 {
     playerCharacter = PlayerActor(GetRuntime());
+    // The base is a part of the HUD, shown under the finger: its toggles stay out of the trace (the
+    // touches that cause them are in it).
     if (hideWhenInactive)
         if (RectTransform* base = background.Get())
-            base->GetObject().SetActive(false);
+            base->GetObject().SetActiveQuietly(false);
 }
 
 void SimpleJoystick::OnPointerDown(const PointerEventData& pointer)
@@ -124,7 +126,7 @@ void SimpleJoystick::OnPointerDown(const PointerEventData& pointer)
     isDragging = true;
     if (hideWhenInactive)
         if (RectTransform* base = background.Get())
-            base->GetObject().SetActive(true);
+            base->GetObject().SetActiveQuietly(true);
     // The knob goes under the finger, but the stick steers only once the finger drags.
     PlaceKnob(background.Get(), knob.Get(), movementRange, pointer);
 }
@@ -148,7 +150,7 @@ void SimpleJoystick::OnPointerUp(const PointerEventData& pointer)
         k->m_AnchoredPosition = Vec2{};
     if (hideWhenInactive)
         if (RectTransform* base = background.Get())
-            base->GetObject().SetActive(false);
+            base->GetObject().SetActiveQuietly(false);
     Stop(playerCharacter.Get());
 }
 

@@ -5,7 +5,6 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/scripting/BuiltinSources.h"
-#include "platform/scripting/ScriptActivation.h"
 #include "platform/scripting/ScriptError.h"
 
 #include <algorithm>
@@ -130,7 +129,7 @@ Task InstructionNumberChildObjectToActive::Run(ScriptArgs args)
             continue;
         const bool wanted = static_cast<std::int64_t>(i) < n;
         if (element->IsActiveSelf() != wanted)
-            ScriptSetActive(args, *element, wanted);
+            element->SetActive(wanted);
     }
     co_return;
 }
@@ -185,7 +184,7 @@ Task ActivateAndStoreChildren::Run(ScriptArgs args)
     }
     std::vector<SceneObject*> children = parent->GetChildren();
     for (SceneObject* child : children)
-        ScriptSetActive(args, *child, false);
+        child->SetActive(false);
     Random& random = runtime->GetRandom();
     children = Shuffled(std::move(children), [&random] { return random.NextU64(); });
     const auto keep = static_cast<std::size_t>(std::max(m_MaxChildrenToStore, 0));
@@ -198,7 +197,7 @@ Task ActivateAndStoreChildren::Run(ScriptArgs args)
         SceneObject* child = shown[i].Get();
         if (child == nullptr)
             continue; // destroyed while waiting
-        ScriptSetActive(args, *child, true);
+        child->SetActive(true);
         result.emplace_back(shown[i]);
         if (m_DelayBetweenActivations > 0.0f && i + 1 < shown.size())
         {
@@ -232,7 +231,7 @@ Task ActivateChildByGlobalName::Run(ScriptArgs args)
     {
         if (EqualText(child->GetName(), name, true))
         {
-            ScriptSetActive(args, *child, true);
+            child->SetActive(true);
             break;
         }
     }
@@ -281,7 +280,7 @@ Task ToggleListSceneObjects::Run(ScriptArgs args)
     candidates = Shuffled(std::move(candidates), [&random] { return random.Value(); });
     const auto take = std::min(candidates.size(), static_cast<std::size_t>(std::max(maxChildrenToSelect, 0)));
     for (std::size_t i = 0; i < take; ++i)
-        ScriptSetActive(args, *candidates[i], setActive);
+        candidates[i]->SetActive(setActive);
     co_return;
 }
 

@@ -157,7 +157,8 @@ Task InstructionTextMatchAction::Run(ScriptArgs args)
         {
             if (Runtime* runtime = args.GetRuntime())
                 runtime->GetLog().Warning("Text Match Action in " + (args.GetSelf() != nullptr ? args.GetSelf()->GetName() : std::string()) +
-                                          " : match [" + entry.name + "] found but action is not assigned(null)");
+                                              " : match [" + entry.name + "] found but action is not assigned(null)",
+                                          args.GetSelf());
             continue;
         }
         if (WaitToComplete)

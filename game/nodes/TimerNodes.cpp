@@ -2,6 +2,7 @@
 
 #include "game/nodes/TimeText.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/Trace.h"
 #include "platform/runtime/WallClock.h"
 #include "platform/scripting/BuiltinSources.h"
 #include "platform/scripting/ScriptError.h"
@@ -120,13 +121,17 @@ void EventSetupTimer::OnUpdate(ScriptTrigger& trigger)
     const std::optional<double> value = m_Set.Read(args);
     if (!value || !(*value > 0.0))
         return;
-    const double delta = trigger.GetRuntime().GetTime().GetDeltaTime();
-    m_Set.Set(args, *value - delta);
-    double now = m_Set.Read(args).value_or(0.0);
-    if (now < 0.0)
+    Runtime& runtime = trigger.GetRuntime();
+    double now = 0.0;
     {
-        m_Set.Set(args, 0.0);
+        const EveryFrameWrites counting(runtime); // the count-down is per-frame work; the graph it fires is not
+        m_Set.Set(args, *value - runtime.GetTime().GetDeltaTime());
         now = m_Set.Read(args).value_or(0.0);
+        if (now < 0.0)
+        {
+            m_Set.Set(args, 0.0);
+            now = m_Set.Read(args).value_or(0.0);
+        }
     }
     if (now == 0.0)
         trigger.Execute(&trigger.GetObject());

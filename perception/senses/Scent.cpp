@@ -31,7 +31,7 @@ void Scent::Run(float duration, float level, Callback onComplete)
     if (source == nullptr || source->GetScene().IsBeingDestroyed(*source))
     {
         // Straight back to whoever pools it, without ever being smelled.
-        GetObject().SetActive(false);
+        GetObject().SetActiveQuietly(false);
         if (onComplete)
             onComplete(*this);
         return;
@@ -44,7 +44,7 @@ void Scent::Run(float duration, float level, Callback onComplete)
     GetObject().SetPositionAndRotation(source->GetPosition(), source->GetRotation());
     m_NextScentId = SCENT_ID_NONE;
     m_PreviousScentId = SCENT_ID_NONE;
-    GetObject().SetActive(true);
+    GetObject().SetActiveQuietly(true);
 }
 
 float Scent::Life() const
@@ -80,7 +80,7 @@ void Scent::OnDisable()
 void Scent::OnUpdate()
 {
     if (Ratio() > 1.0f)
-        GetObject().SetActive(false);
+        GetObject().SetActiveQuietly(false);
 }
 
 void Scent::OnDestroy()

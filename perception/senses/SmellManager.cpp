@@ -35,7 +35,7 @@ SmellManager::Scents::~Scents()
     for (Scent* scent : m_Markers)
     {
         SceneObject& object = scent->GetObject();
-        object.SetActive(false);
+        object.SetActiveQuietly(false);
         // A marker's parent is the container unless someone moved it; compare, never dereference.
         SceneObject* parent = object.GetParent();
         if (parent != nullptr && parent == m_ContainerObject)

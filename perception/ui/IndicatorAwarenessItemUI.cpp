@@ -23,7 +23,7 @@ float NormalizedDegrees(float degrees)
 void Show(const Ref<SceneObject>& part, bool shown)
 {
     if (SceneObject* object = part.Get())
-        object->SetActive(shown);
+        object->SetActiveQuietly(shown);
 }
 } // namespace
 
@@ -50,7 +50,7 @@ void IndicatorAwarenessItemUI::Refresh(float awareness, Rgba color, bool onScree
     if (SceneObject* notZero = m_ActiveIfNotZero.Get())
     {
         const float threshold = notZero->IsActiveSelf() ? SMALL_EPSILON : BIG_EPSILON;
-        notZero->SetActive(awareness > threshold);
+        notZero->SetActiveQuietly(awareness > threshold);
     }
     const AwareStage stage = GetAwareStage(awareness);
     Show(m_ActiveIfSuspicious, stage == AwareStage::Suspicious);

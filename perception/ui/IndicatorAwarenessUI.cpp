@@ -154,7 +154,7 @@ bool IndicatorAwarenessUI::PlaceItem(SceneObject& item, Perception& perception, 
     RectTransform* rect = item.GetComponent<RectTransform>();
     if (rect == nullptr)
     {
-        item.SetActive(false);
+        item.SetActiveQuietly(false);
         return false;
     }
     // The middle of the enemy's body.
@@ -181,7 +181,7 @@ bool IndicatorAwarenessUI::PlaceItem(SceneObject& item, Perception& perception, 
     const Canvas* canvas = m_Canvas.Get();
     if (!ScreenPointToLocalPointInRectangle(content, pixel, canvas != nullptr ? canvas->GetEventCamera() : nullptr, point))
     {
-        item.SetActive(false);
+        item.SetActiveQuietly(false);
         return false;
     }
     rect->m_Pivot = {0.5f, 0.5f};
@@ -217,7 +217,7 @@ bool IndicatorAwarenessUI::PlaceItem(SceneObject& item, Perception& perception, 
         ui->Refresh(level, StageColor(GetAwareStage(level)), onScreen, rotation);
     }
     const bool shown = m_KeepInBounds || onScreen;
-    item.SetActive(shown);
+    item.SetActiveQuietly(shown);
     if (shown && Tracing(GetRuntime()) != nullptr)
         TraceShown(perception, level);
     return shown;

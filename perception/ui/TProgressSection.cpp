@@ -50,7 +50,7 @@ void ProgressNoise::Refresh(float ratio, bool above)
 {
     TProgressSection::Refresh(ratio, above);
     if (SceneObject* audible = m_ActiveIfAudible.Get())
-        audible->SetActive(above && ratio > std::numeric_limits<float>::min());
+        audible->SetActiveQuietly(above && ratio > std::numeric_limits<float>::min());
 }
 
 } // namespace vigil

@@ -22,13 +22,13 @@ std::string_view LogLevelName(LogLevel level)
 
 ILogSink::~ILogSink() = default;
 
-void Log::Write(LogLevel level, std::string_view line, std::string_view object)
+void Log::Write(LogLevel level, std::string_view line, const SceneObject* context)
 {
     Sink().Write(level, line);
     if (!m_Observer || m_Observing)
         return;
     m_Observing = true;
-    m_Observer(level, line, object);
+    m_Observer(level, line, context);
     m_Observing = false;
 }
 

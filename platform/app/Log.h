@@ -10,6 +10,8 @@
 namespace vigil
 {
 
+class SceneObject;
+
 enum class LogLevel
 {
     Info,
@@ -64,11 +66,12 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    void Info(std::string_view line) { Write(LogLevel::Info, line); }
-    void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-    void Error(std::string_view line) { Write(LogLevel::Error, line); }
-    // `object` names who logged the line ("" for nobody in particular); only the observer sees it.
-    void Write(LogLevel level, std::string_view line, std::string_view object = {});
+    // `context` is the scene object the line is about (none for nobody in particular). The log only
+    // hands it to the observer, which names it in the trace; the sink sees the line alone.
+    void Info(std::string_view line, const SceneObject* context = nullptr) { Write(LogLevel::Info, line, context); }
+    void Warning(std::string_view line, const SceneObject* context = nullptr) { Write(LogLevel::Warning, line, context); }
+    void Error(std::string_view line, const SceneObject* context = nullptr) { Write(LogLevel::Error, line, context); }
+    void Write(LogLevel level, std::string_view line, const SceneObject* context = nullptr);
 
     // The sink is not owned and must outlive its use here; nullptr restores standard error.
     void SetSink(ILogSink* sink) { m_Sink = sink; }
@@ -76,7 +79,7 @@ public:
 
     // Sees every line after the sink has it, whatever the sink is (the runtime traces them). A line
     // the observer logs itself goes to the sink only, so an observer cannot feed itself.
-    using Observer = std::function<void(LogLevel level, std::string_view line, std::string_view object)>;
+    using Observer = std::function<void(LogLevel level, std::string_view line, const SceneObject* context)>;
     void SetObserver(Observer observer) { m_Observer = std::move(observer); }
 
 private:

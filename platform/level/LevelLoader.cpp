@@ -175,7 +175,7 @@ private:
             std::string name;
             if (!ReadName(Context(json), name)) return false;
             SceneObject& object = m_Runtime.GetScene().CreateObject(name);
-            object.SetActive(false);
+            object.SetActiveQuietly(false);
             m_Objects.push_back({&json, &object, -1, true});
             m_IndexByName.emplace(name, i);
             m_State.objects.emplace(name, &object);
@@ -618,9 +618,9 @@ private:
         // Children first, while their roots are still inactive, so that nothing starts before the
         // whole level is in place; then each root, which creates and enables its subtree.
         for (const LevelObject& entry : m_Objects)
-            if (entry.parent >= 0) entry.object->SetActive(entry.active);
+            if (entry.parent >= 0) entry.object->SetActiveQuietly(entry.active);
         for (const LevelObject& entry : m_Objects)
-            if (entry.parent < 0) entry.object->SetActive(entry.active);
+            if (entry.parent < 0) entry.object->SetActiveQuietly(entry.active);
         m_Committed = true;
         return true;
     }

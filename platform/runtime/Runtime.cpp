@@ -17,13 +17,18 @@ Runtime::Runtime(std::uint64_t seed)
             trace->Record(nullptr, TraceEvents::FocusChange, {{TraceEvents::FocusChange.focus, focus}});
     });
     // Every line logged during a run is part of its story, whichever sink prints it.
-    m_Log.SetObserver([this](LogLevel level, std::string_view line, std::string_view object) {
+    m_Log.SetObserver([this](LogLevel level, std::string_view line, const SceneObject* context) {
         if (Trace* trace = Tracing(*this))
         {
             const TraceField fields[] = {{TraceEvents::Log.level, std::string(LogLevelName(level))},
                                          {TraceEvents::Log.text, std::string(line)}};
-            trace->RecordNamed(object, TraceEvents::Log, fields);
+            trace->Record(context, TraceEvents::Log, fields);
         }
+    });
+    // So is every object switched on or off, but by the engine's own toggles (SetActiveQuietly).
+    m_Scene->EventActiveChange.Add([this](SceneObject& object, bool active) {
+        if (Trace* trace = Tracing(*this))
+            trace->Record(&object, TraceEvents::ActiveChange, {{TraceEvents::ActiveChange.active, active}});
     });
 }
 

@@ -10,20 +10,15 @@ namespace vigil
 
 void Trace::Record(const SceneObject* object, const TraceEventInfo& event, std::span<const TraceField> fields)
 {
-    if (!IsEnabled())
-        return;
-    RecordNamed(object != nullptr ? std::string_view(object->GetName()) : std::string_view(), event, fields);
-}
-
-void Trace::RecordNamed(std::string_view object, const TraceEventInfo& event,
-                        std::span<const TraceField> fields)
-{
     assert(FitsTraceTable(event, fields) && "a trace field its event in TraceEvents.h does not list");
     if (!IsEnabled())
         return;
     m_Scratch.time = m_Runtime.GetTime().GetTime();
     m_Scratch.frame = m_Runtime.GetTime().GetFrameCount();
-    m_Scratch.object.assign(object);
+    if (object != nullptr)
+        m_Scratch.object.assign(object->GetName());
+    else
+        m_Scratch.object.clear();
     m_Scratch.event.assign(event.event);
     m_Scratch.fields.clear();
     for (const TraceField& f : fields)
@@ -39,6 +34,12 @@ bool FitsTraceTable(const TraceEventInfo& event, std::span<const TraceField> fie
     return fields.size() >= own &&
            std::equal(event.fields.begin(), event.fields.end(), fields.begin(),
                       [](std::string_view listed, const TraceField& f) { return listed == f.name; });
+}
+
+EveryFrameWrites::EveryFrameWrites(Runtime& runtime) : m_Trace(Tracing(runtime))
+{
+    if (m_Trace != nullptr)
+        ++m_Trace->m_EveryFrameWrites;
 }
 
 Trace* Tracing(Runtime& runtime)

@@ -51,15 +51,37 @@ public:
     }
     // For fields put together at run time (an entry of the level's timeline and its own fields).
     void Record(const SceneObject* object, const TraceEventInfo& event, std::span<const TraceField> fields);
-    // For a reporter that knows its object by name only (a log line).
-    void RecordNamed(std::string_view object, const TraceEventInfo& event,
-                     std::span<const TraceField> fields);
 
     Event<const TraceEntry&> EventRecord;
 
+    // Whether an EveryFrameWrites is open: the variables stored now are per-frame work.
+    bool InEveryFrameWrites() const { return m_EveryFrameWrites > 0; }
+
 private:
+    friend class EveryFrameWrites;
     Runtime& m_Runtime;
     TraceEntry m_Scratch;
+    int m_EveryFrameWrites = 0;
+};
+
+// Opened by a writer around the stores it makes every frame (a timer counting its variable down):
+// while it lives, a changed variable is traced as EventVariableTick, which the timeline prints only
+// with --all, instead of EventVariableChange. Stores anywhere else, the graphs such a writer starts
+// among them, stay EventVariableChange. Costs nothing when no one traces.
+class EveryFrameWrites
+{
+public:
+    explicit EveryFrameWrites(Runtime& runtime);
+    EveryFrameWrites(const EveryFrameWrites&) = delete;
+    EveryFrameWrites& operator=(const EveryFrameWrites&) = delete;
+    ~EveryFrameWrites()
+    {
+        if (m_Trace != nullptr)
+            --m_Trace->m_EveryFrameWrites;
+    }
+
+private:
+    Trace* m_Trace;
 };
 
 // The runtime's trace when someone listens to it, else null. Reporters test this before building

@@ -227,14 +227,13 @@ struct MicrophoneLevelEvent : TraceEventInfo // decibels
 };
 inline constexpr MicrophoneLevelEvent MicrophoneLevel;
 
-struct TextEvent : TraceEventInfo // a text shown (EventText), a graph's debug message (Message)
+struct TextEvent : TraceEventInfo // a text shown
 {
     static constexpr std::string_view text = "text";
     static constexpr std::string_view FIELDS[] = {text};
-    constexpr explicit TextEvent(std::string_view n) : TraceEventInfo{n, TraceShow::Ordinary, FIELDS} {}
+    constexpr TextEvent() : TraceEventInfo{"EventText", TraceShow::Ordinary, FIELDS} {}
 };
-inline constexpr TextEvent Text{"EventText"};
-inline constexpr TextEvent Message{"Message"};
+inline constexpr TextEvent Text;
 
 struct RayHitEvent : TraceEventInfo // a ray node's cast, from its start to where it stopped; world units
 {
@@ -271,7 +270,8 @@ inline constexpr PrefWriteEvent PrefWrite;
 
 // ---- platform: runtime, app, device ----------------------------------------------------------
 
-// A line of the runtime's log, recorded under the object it names.
+// A line of the runtime's log, recorded under its context object (none for a line about nobody in
+// particular). A graph's debug message is one of them, under the graph's object.
 struct LogEvent : TraceEventInfo
 {
     static constexpr std::string_view level = "level", text = "text";
@@ -497,7 +497,9 @@ struct GraphRunEvent : TraceEventInfo // a trigger's or sequence's graph run, on
 inline constexpr GraphRunEvent TriggerRun{"TriggerRun"};
 inline constexpr GraphRunEvent SequenceRun{"SequenceRun"};
 
-struct ActiveEvent : TraceEventInfo // an object set active or not by a graph; a spot turned on or off
+// An object switched on or off, by a graph or by game code (not by the engine's own toggles, see
+// SceneObject::SetActiveQuietly); a spot turned on or off.
+struct ActiveEvent : TraceEventInfo
 {
     static constexpr std::string_view active = "active";
     static constexpr std::string_view FIELDS[] = {active};
@@ -548,13 +550,18 @@ struct AnimatorParameterEvent : TraceEventInfo
 };
 inline constexpr AnimatorParameterEvent AnimatorParameter;
 
-struct VariableChangeEvent : TraceEventInfo // `variable`: its name, "Global." before a global's
+// A store that changed a variable. `variable`: its name, "Global." before a global's; `value`: a
+// number, true or false, a text, an object's name, a point or rotation (Euler degrees) "(x, y, z)"
+// or a colour "(r, g, b, a)". A store made by per-frame work (a writer inside EveryFrameWrites,
+// Trace.h: a timer counting down) comes every frame: it is an EventVariableTick.
+struct VariableChangeEvent : TraceEventInfo
 {
     static constexpr std::string_view variable = "variable", value = "value";
     static constexpr std::string_view FIELDS[] = {variable, value};
-    constexpr VariableChangeEvent() : TraceEventInfo{"EventVariableChange", TraceShow::Ordinary, FIELDS} {}
+    constexpr VariableChangeEvent(std::string_view n, TraceShow s) : TraceEventInfo{n, s, FIELDS} {}
 };
-inline constexpr VariableChangeEvent VariableChange;
+inline constexpr VariableChangeEvent VariableChange{"EventVariableChange", TraceShow::Ordinary};
+inline constexpr VariableChangeEvent VariableTick{"EventVariableTick", TraceShow::Frequent};
 
 struct ListChangeEvent : TraceEventInfo
 {
@@ -832,11 +839,11 @@ inline constexpr const TraceEventInfo* ALL_TRACE_EVENTS[] = {
     &TraceEvents::TriggerEnter,
     &TraceEvents::Untrack,
     &TraceEvents::VariableChange,
+    &TraceEvents::VariableTick,
     &TraceEvents::HttpCancel,
     &TraceEvents::HttpRequest,
     &TraceEvents::HttpResponse,
     &TraceEvents::Log,
-    &TraceEvents::Message,
     &TraceEvents::MicrophoneEnd,
     &TraceEvents::MicrophoneInput,
     &TraceEvents::MicrophoneStart,

@@ -262,7 +262,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
     if (parent != nullptr && &parent->GetScene() == this)
         root.SetParent(parent, false);
     root.MarkTransformDirty();
-    root.SetActive(original.m_ActiveSelf);
+    root.SetActiveQuietly(original.m_ActiveSelf);
     return root;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The scene owns every scene object and drives the component life cycle: activation, the three
 // ticks in execution order, and destruction at the end of the frame.
+#include "platform/scene/Event.h"
 #include "platform/scene/LifeTable.h"
 #include "platform/scene/SceneObject.h"
 
@@ -100,6 +101,10 @@ public:
     bool ReadMoved(MovedCursor& cursor, F&& visit, std::size_t most = SIZE_MAX);
 
     const LifeTable& GetLifeTable() const { return m_Life; }
+
+    // Raised after an object's own active flag changed through SetActive (not SetActiveQuietly), once
+    // its components and children have been switched: the runtime traces it as EventActiveChange.
+    Event<SceneObject&, bool> EventActiveChange;
 
 private:
     friend class SceneObject;

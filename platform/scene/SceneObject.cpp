@@ -38,6 +38,15 @@ void SceneObject::SetActive(bool active)
 {
     if (m_ActiveSelf == active)
         return;
+    SetActiveQuietly(active);
+    if (m_ActiveSelf == active) // else a component's handler switched it back, and told of that itself
+        m_Scene->EventActiveChange.Raise(*this, active);
+}
+
+void SceneObject::SetActiveQuietly(bool active)
+{
+    if (m_ActiveSelf == active)
+        return;
     m_ActiveSelf = active;
     m_Scene->BumpStructureVersion();
     RefreshActiveInHierarchy();

@@ -45,7 +45,12 @@ public:
 
     bool IsActiveSelf() const { return m_ActiveSelf; }
     bool IsActiveInHierarchy() const { return m_ActiveInHierarchy; }
+    // Switches the object's own flag; a real change is part of the level's story (the scene's
+    // EventActiveChange, traced by the runtime), whoever makes it: a graph, a game component.
     void SetActive(bool active);
+    // The same for the engine's own toggles, which are no part of that story: loading a level, making
+    // a copy, pooled scent markers, the parts of the HUD.
+    void SetActiveQuietly(bool active);
     bool IsDestroyed() const { return m_DestroyRequested; }
 
     // Hierarchy.

@@ -1,9 +1,7 @@
 #include "platform/scripting/BuiltinNodes.h"
 
 #include "platform/runtime/Runtime.h"
-#include "platform/runtime/Trace.h"
 #include "platform/scripting/BuiltinSources.h"
-#include "platform/scripting/ScriptActivation.h"
 
 namespace vigil
 {
@@ -52,7 +50,7 @@ InstructionSetActive::InstructionSetActive() : m_Object(SelfSource()), m_Active(
 Task InstructionSetActive::Run(ScriptArgs args)
 {
     if (SceneObject* object = m_Object.Get(args))
-        ScriptSetActive(args, *object, m_Active.Get(args));
+        object->SetActive(m_Active.Get(args));
     co_return;
 }
 
@@ -60,13 +58,9 @@ InstructionDebugLog::InstructionDebugLog() : m_Message(ConstantText("")) {}
 
 Task InstructionDebugLog::Run(ScriptArgs args)
 {
-    const std::string message = m_Message.Get(args);
+    // The log's line is the message's one entry in the trace, under the graph's object.
     if (Runtime* rt = args.GetRuntime())
-    {
-        rt->GetLog().Info(message);
-        if (Trace* trace = Tracing(*rt))
-            trace->Record(args.GetSelf(), TraceEvents::Message, {{TraceEvents::Message.text, message}});
-    }
+        rt->GetLog().Info(m_Message.Get(args), args.GetSelf());
     co_return;
 }
 

@@ -57,7 +57,7 @@ Task ScriptTrigger::RunReportingErrors(ScriptArgs args)
     catch (const ScriptError& error)
     {
         const std::string title = error.title.empty() ? std::string("an instruction") : error.title;
-        GetRuntime().GetLog().Error(title + " on " + GetObject().GetName() + ": " + error.message);
+        GetRuntime().GetLog().Error(title + " on " + GetObject().GetName() + ": " + error.message, &GetObject());
     }
 }
 

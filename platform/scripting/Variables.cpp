@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 
 namespace vigil
@@ -96,6 +97,32 @@ const VariableValue& VariableSet::Get(const std::string& name) const
 
 namespace
 {
+// A point, a rotation (as its Euler degrees) or a colour as "(x, y, z)", "(r, g, b, a)"; empty for
+// any other kind.
+std::string VectorText(const VariableValue& value)
+{
+    const auto numbers = [](std::initializer_list<float> parts) {
+        std::string text = "(";
+        for (const float part : parts)
+        {
+            const std::string number = FormatNumber(part);
+            // What rounds to zero reads 0, whichever side it came from (a rotation's -0).
+            text += (text.size() > 1 ? ", " : "") + (number == "-0" ? std::string("0") : number);
+        }
+        return text + ")";
+    };
+    if (const Vec3* p = std::get_if<Vec3>(&value))
+        return numbers({p->x, p->y, p->z});
+    if (const Quat* q = std::get_if<Quat>(&value))
+    {
+        const Vec3 euler = q->EulerAngles();
+        return numbers({euler.x, euler.y, euler.z});
+    }
+    if (const Rgba* c = std::get_if<Rgba>(&value))
+        return numbers({c->r, c->g, c->b, c->a});
+    return {};
+}
+
 TraceValue AsTrace(const VariableValue& value)
 {
     if (const double* d = std::get_if<double>(&value))
@@ -109,6 +136,8 @@ TraceValue AsTrace(const VariableValue& value)
         return *b;
     if (const Ref<SceneObject>* object = std::get_if<Ref<SceneObject>>(&value))
         return TraceName(object->Get());
+    if (std::string vector = VectorText(value); !vector.empty())
+        return vector;
     return VariableAsText(value);
 }
 } // namespace
@@ -130,8 +159,8 @@ std::string ListItemsText(const std::vector<VariableValue>& items)
             char digits[32];
             text.append(digits, std::to_chars(digits, digits + sizeof digits, *d).ptr);
         }
-        else if (const Vec3* p = std::get_if<Vec3>(&item))
-            text += "(" + FormatNumber(p->x) + ", " + FormatNumber(p->y) + ", " + FormatNumber(p->z) + ")";
+        else if (std::string vector = VectorText(item); !vector.empty())
+            text += vector;
         else
             text += VariableAsText(item);
     }
@@ -155,7 +184,7 @@ void VariableSet::Set(const std::string& name, VariableValue value)
     if (changed && m_TraceRuntime != nullptr)
         if (Trace* trace = Tracing(*m_TraceRuntime))
             trace->Record(
-                m_TraceOwner, TraceEvents::VariableChange,
+                m_TraceOwner, trace->InEveryFrameWrites() ? TraceEvents::VariableTick : TraceEvents::VariableChange,
                 {{TraceEvents::VariableChange.variable, m_TraceOwner != nullptr ? name : "Global." + name},
                  {TraceEvents::VariableChange.value, AsTrace(it->second)}});
     EventChange.Raise(name);

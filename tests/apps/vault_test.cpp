@@ -68,7 +68,7 @@ TEST_F(VaultRuns, ACooldownResumesLowerAfterTimeAwayAndTheLanguageComesBack)
     // 15 seconds left when last counted, 13 seconds before this run began: 2 are left.
     EXPECT_TRUE(Has(second, "variable=cooldown value=2\n")) << second;
     EXPECT_TRUE(Has(second, "The vault's alarm has cooled down")) << second;
-    EXPECT_TRUE(Has(second, "text=a silver key")) << second;
+    EXPECT_TRUE(Has(second, "Purse              log: info: a silver key")) << second;
 }
 
 } // namespace

@@ -143,7 +143,8 @@ TEST_F(Runs, TheDemoLevelTellsItsStoryInOrder)
     options.seconds = 40;
     std::ostringstream out, err;
     ASSERT_EQ(RunLevel(options, registry, out, err), 0) << err.str();
-    // Each beat of the story as "object event first-field"; they must come in this order.
+    // Each beat of the story as "object event first-field" (a logged line: "object log: level first-word");
+    // they must come in this order.
     const std::vector<std::string> story = {
         "Patrol EventHearNoise tag=Bottle",                    // the thrown bottle
         "Patrol EventChangeAwarenessStage target=Player",      // suspicious, and no more
@@ -151,11 +152,11 @@ TEST_F(Runs, TheDemoLevelTellsItsStoryInOrder)
         "Watchman EventSee target=Player",                     // under the lamp
         "Captain EventRelayedAwareness source=Watchman",       // told
         "Watchman EventSeeEnded target=Player",
-        "Player Message text=The",                             // hides in the bush
+        "Player log: info: The",                                // hides in the bush
         "Hound EventSmell tag=player-scent",                   // on the trail
-        "Sky Message text=Night",
+        "Sky log: info: Night",
         "StoreDoor EventTamper",
-        "StoreDoor Message text=The",                          // its own graph, on tamper
+        "StoreDoor log: info: The",                             // its own graph, on tamper
         "Watchman EventNoticeEvidence evidence=StoreDoor",     // seen in the lamplight
         "Captain EventRelayedEvidence source=Watchman",
         "Patrol EventNoticeEvidence evidence=StoreDoor",       // heard creaking
@@ -168,9 +169,9 @@ TEST_F(Runs, TheDemoLevelTellsItsStoryInOrder)
         const auto words = Split(line);
         if (words.size() < 3)
             continue;
-        std::string beat = words[1] + " " + words[2];
-        if (words.size() > 3)
-            beat += " " + words[3];
+        std::string beat = words[1];
+        for (std::size_t i = 2; i < words.size() && i < 5; ++i) // a log line's level and first word too
+            beat += " " + words[i];
         if (beat.rfind(story[next], 0) == 0)
             ++next;
     }

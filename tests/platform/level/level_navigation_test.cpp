@@ -206,13 +206,15 @@ TEST_F(LevelNavigationTest, AWalkToAMarkerDestroyedOnTheWayFailsAndTheScriptGoes
     runtime.Service<Trace>().EventRecord.Add([&](const TraceEntry& e) {
         if (e.event == "EventMoveFail")
             events.push_back(std::get<std::string>(e.fields.back().second));
-        else if (e.event == "EventArrive" || e.event == "Message")
+        else if (e.event == "EventArrive")
             events.push_back(e.event);
+        else if (e.event == "Log")
+            events.push_back(e.object + ": " + std::get<std::string>(e.fields.back().second));
     });
     runtime.Simulate(0.5, 1.0 / 60.0);
     runtime.GetScene().Destroy(*Find("Marker"));
     runtime.Simulate(3.0, 1.0 / 60.0);
-    EXPECT_EQ(events, (std::vector<std::string>{"marker destroyed", "Message"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"marker destroyed", "Player: walked"}));
     EXPECT_FALSE(Find("Player")->GetComponent<Actor>()->IsMoving());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/app/Log.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Trace.h"
+#include "platform/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,10 @@ TEST(LogTrace, EveryLoggedLineIsATraceEntryAndStillReachesTheSink)
         if (e.event == "Log" && e.object == "Kasa") runtime.GetLog().Info("seen");
     });
     runtime.Advance(0.5);
+    SceneObject& safe = runtime.GetScene().CreateObject("Kasa");
     const std::string turkish = "[Orv Ads] Reklam gösterildi: ödül kazanıldı, İyi şanslar \xC3\xA7\t\x01";
     runtime.GetLog().Warning(turkish);
-    runtime.GetLog().Write(LogLevel::Error, "kilit açılamadı", "Kasa");
+    runtime.GetLog().Error("kilit açılamadı", &safe); // about the safe: the trace names it
 
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].event, "Log");

@@ -93,7 +93,7 @@ TEST(TraceTable, RecordingAFieldTheTableDoesNotListStopsADebugBuild)
     EXPECT_EQ(recorded, 1);
     EXPECT_DEBUG_DEATH(trace.Record(nullptr, TraceEvents::See, {{"targte", std::string("Player")}}), "does not list");
     const TraceField log[] = {{TraceEvents::Log.text, std::string("a line")}, {TraceEvents::Log.level, std::string("info")}};
-    EXPECT_DEBUG_DEATH(trace.RecordNamed("Kasa", TraceEvents::Log, log), "does not list");
+    EXPECT_DEBUG_DEATH(trace.Record(nullptr, TraceEvents::Log, log), "does not list");
 }
 
 } // namespace

@@ -85,11 +85,14 @@ TEST_F(Lists, ChangesOfGlobalAndLocalListsAreTraced)
     GlobalVariables& globals = runtime.Service<GlobalVariables>();
     globals.List("loot").Push(std::string("gem"));
     globals.List("loot").Replace({1.5, 2.0, Vec3{0, 1, 0}, Ref<SceneObject>(&coin)});
+    // A rotation reads as its Euler degrees, a colour as its four parts.
+    globals.List("loot").Replace({Quat::Euler(0, 90, 0), Rgba(1, 0.5f, 0, 0.25f)});
     local.m_List.Push(true);
     local.m_List.RemoveAt(0);
     const std::vector<std::string> expected = {
         " list=Global.loot items=[gem]",
         " list=Global.loot items=[1.5, 2, (0, 1, 0), Coin]",
+        " list=Global.loot items=[(0, 90, 0), (1, 0.5, 0, 0.25)]",
         "Chest list=Local items=[true]",
         "Chest list=Local items=[]",
     };
