@@ -18,8 +18,8 @@ namespace vigil::cli
 namespace
 {
 constexpr std::string_view TRY_HELP = "; try 'vigil --help'";
-constexpr std::size_t HELP_WIDTH = 100;  // columns of the help text
-constexpr std::size_t HELP_INDENT = 16;  // where the options' descriptions start
+constexpr std::size_t HELP_WIDTH = 100; // columns of the help text
+constexpr std::size_t HELP_INDENT = 16; // where the options' descriptions start
 constexpr const char* DOCS = "docs/level-format.md";
 constexpr std::uint64_t MAX_THREADS = 1024;
 

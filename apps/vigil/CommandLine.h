@@ -15,7 +15,7 @@ struct RunOptions
     double fps = 60.0;
     std::uint64_t seed = 1;
     int threads = 0; // worker threads; 0: every core
-    std::string tracePath; // empty: no JSON Lines file; "-": standard output, the timeline then on standard error
+    std::string tracePath; // empty: no JSON Lines file; "-": standard output
     bool quiet = false;    // no readable timeline on standard output
     bool showAll = false;  // include the frequent events (level changes, graph runs) in the readable timeline
     std::string picturePath; // empty: no picture

@@ -356,6 +356,21 @@ struct Command : testing::Test
     std::string Read(const std::string& name) const { return test::ReadFile(work / name); }
 };
 
+// "" when the two texts are the same, else their first line that differs: traces are too long to show whole.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream as(a), bs(b);
+    std::string la, lb;
+    for (int line = 1;; ++line)
+    {
+        const bool moreA = static_cast<bool>(std::getline(as, la)), moreB = static_cast<bool>(std::getline(bs, lb));
+        if (!moreA && !moreB)
+            return a == b ? "" : "the same lines, but not the same ends";
+        if (moreA != moreB || la != lb)
+            return "line " + std::to_string(line) + ": '" + (moreA ? la : "(end)") + "' against '" + (moreB ? lb : "(end)") + "'";
+    }
+}
+
 std::string Quoted(const std::vector<std::string>& args)
 {
     std::string line = "vigil";
@@ -433,7 +448,7 @@ TEST_F(Command, AValueMayFollowAnEqualsSignAndADoubleDashEndsTheOptions)
     EXPECT_EQ(joined.err, "simulated 2.00 s in 60 frames at 30 fps: 4 events\n");
     const test::VigilResult apart = Vigil({"run", "L.json", "--seconds", "2", "--fps", "30", "--trace", "b.jsonl", "--quiet"});
     ASSERT_EQ(apart.status, 0) << apart.err;
-    EXPECT_EQ(Read("a.jsonl"), Read("b.jsonl"));
+    EXPECT_EQ(FirstDifference(Read("a.jsonl"), Read("b.jsonl")), "");
     EXPECT_FALSE(Read("a.jsonl").empty());
 
     // A level whose name starts with "-" is an option before "--" and a level after it.
@@ -449,7 +464,7 @@ TEST_F(Command, ATraceToStandardOutputIsJsonLinesAloneAndTheTimelineGoesToTheErr
     ASSERT_EQ(piped.status, 0) << piped.err;
     const test::VigilResult filed = Vigil({"run", "L.json", "--seconds", "25", "--trace", "t.jsonl"});
     ASSERT_EQ(filed.status, 0) << filed.err;
-    EXPECT_EQ(piped.out, Read("t.jsonl"));
+    EXPECT_EQ(FirstDifference(piped.out, Read("t.jsonl")), "");
     EXPECT_FALSE(std::filesystem::exists(work / "-"));
     std::istringstream lines(piped.out);
     std::size_t count = 0;
@@ -463,7 +478,7 @@ TEST_F(Command, ATraceToStandardOutputIsJsonLinesAloneAndTheTimelineGoesToTheErr
     }
     EXPECT_GT(count, 100u);
     // The timeline and the summary, as the run with a trace file prints them on its two streams.
-    EXPECT_EQ(piped.err, filed.out + filed.err);
+    EXPECT_EQ(FirstDifference(piped.err, filed.out + filed.err), "");
     EXPECT_NE(piped.err.find("EventSee"), std::string::npos) << piped.err;
 }
 
@@ -474,7 +489,7 @@ TEST_F(Command, ThreadsZeroUsesEveryCoreAndGivesTheTraceOfOneThread)
     ASSERT_EQ(every.status, 0) << every.err;
     const test::VigilResult one = Vigil({"run", demo, "--seconds", "20", "--quiet", "--threads", "1", "--trace", "one.jsonl"});
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(Read("every.jsonl"), Read("one.jsonl"));
+    EXPECT_EQ(FirstDifference(Read("every.jsonl"), Read("one.jsonl")), "");
     EXPECT_FALSE(Read("one.jsonl").empty());
 }
 
