@@ -1,5 +1,5 @@
 #pragma once
-// Options of `vigil run`, parsed from the command line.
+// Options of `vigil run`, parsed from the command line (with CLI11).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ struct RunOptions
     double fps = 60.0;
     std::uint64_t seed = 1;
     int threads = 0; // worker threads; 0: every core
-    std::string tracePath; // empty: no JSON Lines file
+    std::string tracePath; // empty: no JSON Lines file; "-": standard output
     bool quiet = false;    // no readable timeline on standard output
     bool showAll = false;  // include the frequent events (level changes, graph runs) in the readable timeline
     std::string picturePath; // empty: no picture
@@ -30,6 +30,11 @@ struct RunOptions
     std::string microphone = "timeline"; // what the microphone hears: timeline | wav:FILE | alsa[:DEVICE]
 };
 
+// The exit status of a command line that cannot be used: an unknown option, a bad or missing value,
+// no level, outputs that would overwrite the level or each other. A run that fails exits RUN_FAILED.
+inline constexpr int USAGE_MISTAKE = 2;
+inline constexpr int RUN_FAILED = 1;
+
 enum class Command
 {
     Help,
@@ -43,7 +48,8 @@ struct ParsedCommandLine
     RunOptions run;
 };
 
-// Returns the parsed command, or nullopt with a message in *error.
+// Returns the parsed command, or nullopt with a message in *error (a usage mistake). `args` are the
+// words after the program's name.
 std::optional<ParsedCommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
 std::string HelpText();
 

@@ -148,6 +148,12 @@ bool OutputFile::FailWrite(int error)
 bool OutputFile::Open()
 {
     const auto cannot = [&](int error) { return Fail("cannot write " + m_What + " '" + m_Path + "': " + ErrnoText(error)); };
+    if (m_Path == STANDARD_OUTPUT)
+    {
+        m_Direct = true;
+        m_Fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        return m_Fd >= 0 || cannot(errno);
+    }
     int linkError = 0;
     m_Target = FollowLinks(m_Path, &linkError);
     if (linkError != 0)

@@ -2,8 +2,8 @@
 // The files a run writes (the trace, the picture). Each goes to a temporary file beside its target
 // and is renamed over it only once complete, so a run that fails or is interrupted leaves whatever
 // was at that path before as it was. A target that is not a regular file (a terminal, /dev/null, a
-// pipe) cannot be replaced and is written straight to. A symbolic link is followed: the file it
-// names is replaced and the link stays.
+// pipe) cannot be replaced and is written straight to, as is standard output, named "-". A symbolic
+// link is followed: the file it names is replaced and the link stays.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,8 @@ namespace vigil::cli
 class OutputFile
 {
 public:
+    static constexpr std::string_view STANDARD_OUTPUT = "-";
+
     // `what` names the file in messages ("the trace file"); `path` as the user gave it.
     OutputFile(std::string what, std::string path);
     ~OutputFile(); // discards the temporary file unless committed

@@ -43,7 +43,10 @@ namespace
 class Progress
 {
 public:
-    explicit Progress(double total) : m_Total(total), m_Enabled(isatty(STDERR_FILENO) != 0), m_Start(Clock::now()) {}
+    Progress(double total, bool allowed)
+        : m_Total(total), m_Enabled(allowed && isatty(STDERR_FILENO) != 0), m_Start(Clock::now())
+    {
+    }
     void Update(double simulated)
     {
         if (!m_Enabled)
@@ -71,21 +74,18 @@ private:
     Clock::time_point m_Last{};
 };
 
-// Refuses a level that is a folder and outputs that would overwrite the level or each other, before
-// any file is opened; returns the message, or "" when all is well.
-std::string CheckFiles(const RunOptions& options)
+// Refuses outputs that would overwrite the level or each other, before any file is opened; returns
+// the message, or "" when all is well. Standard output (--trace -) is no file.
+std::string CheckOutputs(const RunOptions& options)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(options.level, ec))
-        return options.level + ": is a directory, not a level file";
     struct Output
     {
         const char* option;
-        const std::string& path;
+        std::string path;
     };
     const Output outputs[] = {
-        {"--trace", options.tracePath}, {"--picture", options.picturePath}, {"--screen", options.screenPath},
-        {"--prefs", options.prefsPath}};
+        {"--trace", options.tracePath == OutputFile::STANDARD_OUTPUT ? std::string() : options.tracePath},
+        {"--picture", options.picturePath}, {"--screen", options.screenPath}, {"--prefs", options.prefsPath}};
     for (const Output& o : outputs)
         if (!o.path.empty() && SameFile(o.path, options.level))
             return std::string(o.option) + " '" + o.path + "' is the level file itself; the run would overwrite it";
@@ -169,15 +169,23 @@ std::unique_ptr<CaptureBackend> MicrophoneBackend(const std::string& mode, std::
 int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostream& out, std::ostream& err,
              RunRecord* record)
 {
-    if (const std::string problem = CheckFiles(options); !problem.empty())
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.level, ec))
+    {
+        err << "vigil: " << options.level << ": is a directory, not a level file\n";
+        return RUN_FAILED;
+    }
+    if (const std::string problem = CheckOutputs(options); !problem.empty())
     {
         err << "vigil: " << problem << '\n';
-        return 2;
+        return USAGE_MISTAKE;
     }
     const auto fail = [&err](const OutputFile& file) {
         err << "vigil: " << file.Error() << '\n';
-        return 2;
+        return RUN_FAILED;
     };
+    // Standard output holds nothing but the trace when it goes there.
+    std::ostream& timelineOut = options.tracePath == OutputFile::STANDARD_OUTPUT ? err : out;
 
     // All are opened now, so that an output that cannot be written fails before a long run. They are
     // declared before the runtime: the trace listener writes into its file until the runtime is gone.
@@ -197,7 +205,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         screen.emplace(options.at);
     const auto screenFailed = [&err, &screen] {
         err << "vigil: " << screen->Error() << '\n';
-        return 2;
+        return RUN_FAILED;
     };
 
     // Declared before the runtime, which holds the store, so that the folders go after it.
@@ -206,13 +214,13 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     {
         err << "vigil: no temporary folder for the prefs store could be made in "
             << std::filesystem::temp_directory_path().string() << '\n';
-        return 2;
+        return RUN_FAILED;
     }
     if (options.dataPath.empty() && !temporaryData.emplace("vigil-data").Made())
     {
         err << "vigil: no temporary data folder could be made in " << std::filesystem::temp_directory_path().string()
             << '\n';
-        return 2;
+        return RUN_FAILED;
     }
 
     std::size_t eventCount = 0;
@@ -232,7 +240,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         const TraceEntry& entry = WithDataFolderShown(logged, dataFolder, shownLog);
         ++eventCount;
         if (!options.quiet)
-            timeline.Offer(entry, out);
+            timeline.Offer(entry, timelineOut);
         if (traceFile)
         {
             line = FormatJsonLine(entry);
@@ -268,14 +276,14 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         if (!backend)
         {
             err << "vigil: --microphone " << options.microphone << ": " << error << '\n';
-            return 2;
+            return RUN_FAILED;
         }
         runtime->Service<Microphone>().Install(std::move(backend));
     }
     if (!LoadLevel(*runtime, options.level, registry, &error))
     {
         err << "vigil: " << error << '\n';
-        return 2;
+        return RUN_FAILED;
     }
 
     if (recorder)
@@ -286,7 +294,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         if (const std::string problem = ScreenCapture::CheckCamera(*runtime); !problem.empty())
         {
             err << "vigil: " << problem << '\n';
-            return 2;
+            return RUN_FAILED;
         }
         if (!screen->Offer(*runtime))
             return screenFailed();
@@ -295,13 +303,14 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     const double frame = 1.0 / options.fps;
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
     {
-        Progress progress(options.seconds);
+        // Not beside a timeline printed to the same terminal.
+        Progress progress(options.seconds, options.quiet || &timelineOut != &err);
         // A trace that can no longer be written ends the run: the rest would be lost anyway.
         for (long long i = 0; i < frames && !(traceFile && traceFile->Failed()); ++i)
         {
             runtime->Advance(frame);
             if (!options.quiet)
-                timeline.EndFrame(runtime->GetTime().GetTime(), out);
+                timeline.EndFrame(runtime->GetTime().GetTime(), timelineOut);
             if (recorder)
                 recorder->EndFrame(*runtime);
             if (screen && !screen->Offer(*runtime))
@@ -320,7 +329,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     if (PrefsStore* prefs = runtime->GetServices().Find<PrefsStore>(); !options.prefsPath.empty() && prefs != nullptr && !prefs->Save())
     {
         err << "vigil: the prefs store could not be saved to " << options.prefsPath << '\n';
-        return 2;
+        return RUN_FAILED;
     }
     runtime.reset();
     out.flush();
@@ -341,7 +350,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         if (const std::string problem = EncodePicture(drawn, png); !problem.empty())
         {
             err << "vigil: " << problem << '\n';
-            return 2;
+            return RUN_FAILED;
         }
         pictureFile->Write({reinterpret_cast<const char*>(png.data()), png.size()});
         if (!pictureFile->Finish())

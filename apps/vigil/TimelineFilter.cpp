@@ -27,6 +27,22 @@ bool IsFrequentEvent(const std::string& event) { return ShowOf(FindTraceEvent(ev
 
 bool IsContinuousEvent(const std::string& event) { return ShowOf(FindTraceEvent(event)) == TraceShow::Continuous; }
 
+namespace
+{
+std::vector<std::string_view> EventsShown(TraceShow show)
+{
+    std::vector<std::string_view> events;
+    for (const TraceEventInfo* info : ALL_TRACE_EVENTS)
+        if (ShowOf(info) == show)
+            events.push_back(info->event);
+    return events;
+}
+} // namespace
+
+std::vector<std::string_view> EventsShownOnlyWithAll() { return EventsShown(TraceShow::Frequent); }
+
+std::vector<std::string_view> EventsShownOncePerRun() { return EventsShown(TraceShow::Continuous); }
+
 void TimelineFilter::Offer(const TraceEntry& entry, std::ostream& out)
 {
     if (m_ShowAll)

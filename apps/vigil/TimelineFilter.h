@@ -17,6 +17,12 @@ namespace vigil::cli
 bool IsFrequentEvent(const std::string& event);
 bool IsContinuousEvent(const std::string& event);
 
+// What showAll (`vigil run --all`) changes, from the trace table, in its order; `vigil --help` lists them.
+// The library's events left out of the timeline unless showAll:
+std::vector<std::string_view> EventsShownOnlyWithAll();
+// and those shown once per run (with an "...Ended" line) unless showAll prints every report:
+std::vector<std::string_view> EventsShownOncePerRun();
+
 class TimelineFilter
 {
 public:

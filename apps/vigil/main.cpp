@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     if (!parsed)
     {
         std::cerr << "vigil: " << error << '\n';
-        return 2;
+        return cli::USAGE_MISTAKE;
     }
     switch (parsed->command)
     {

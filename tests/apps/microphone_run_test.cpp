@@ -72,7 +72,7 @@ TEST_F(MicrophoneRuns, AMissingWavFileEndsTheRunNamingIt)
 {
     options.microphone = "wav:" + (folder / "nowhere.wav").string();
     std::ostringstream out, err;
-    EXPECT_EQ(RunLevel(options, registry, out, err), 2);
+    EXPECT_EQ(RunLevel(options, registry, out, err), 1);
     EXPECT_EQ(err.str().rfind("vigil: --microphone " + options.microphone + ": " + (folder / "nowhere.wav").string() + ": ", 0), 0u)
         << err.str();
 }

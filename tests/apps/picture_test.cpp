@@ -598,7 +598,7 @@ TEST_F(Pictures, APictureThatCannotBeWrittenFailsBeforeTheRun)
     options.quiet = true;
     options.picturePath = (folder / "no-such-folder" / "p.png").string();
     std::ostringstream out, err;
-    EXPECT_EQ(RunLevel(options, registry, out, err), 2);
+    EXPECT_EQ(RunLevel(options, registry, out, err), 1);
     EXPECT_EQ(err.str(), "vigil: cannot write the picture '" + options.picturePath + "': No such file or directory\n");
 
     // Drawing straight to a bad place reports it too.

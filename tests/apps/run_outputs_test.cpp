@@ -96,6 +96,7 @@ TEST_F(RunOutputs, AnOutputThatWouldOverwriteTheLevelOrTheOtherOutputIsRefusedBe
     {
         std::vector<std::string> args;
         std::string message;
+        int status = 2; // a usage mistake, but for a level that cannot be read
     };
     const Case cases[] = {
         {{"run", "L.json", "--trace", "L.json"}, "--trace 'L.json" + itself},
@@ -113,8 +114,8 @@ TEST_F(RunOutputs, AnOutputThatWouldOverwriteTheLevelOrTheOtherOutputIsRefusedBe
          "--trace 'old.jsonl' and --picture 'sub/../old.jsonl' are the same file; give each its own"},
         {{"run", "L.json", "--trace", "t.jsonl", "--picture", "dangling"},
          "--trace 't.jsonl' and --picture 'dangling' are the same file; give each its own"},
-        {{"run", "sub", "--trace", "t.jsonl"}, "sub: is a directory, not a level file"},
-        {{"run", root.string()}, root.string() + ": is a directory, not a level file"},
+        {{"run", "sub", "--trace", "t.jsonl"}, "sub: is a directory, not a level file", 1},
+        {{"run", root.string()}, root.string() + ": is a directory, not a level file", 1},
         {{"run", "L.json", "--trace", ""}, "--trace expects a file name"},
         {{"run", "L.json", "--picture", ""}, "--picture expects a file name"},
         {{"run", "L.json", "--screen", "./L.json"}, "--screen './L.json" + itself},
@@ -132,7 +133,7 @@ TEST_F(RunOutputs, AnOutputThatWouldOverwriteTheLevelOrTheOtherOutputIsRefusedBe
             line += "'" + a + "' ";
         SCOPED_TRACE(line);
         const VigilResult r = Vigil(c.args);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "vigil: " + c.message + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Contents(), before) << "a file was written, changed or left behind";
@@ -168,7 +169,7 @@ TEST_F(RunOutputs, ARunThatFailsLeavesEarlierOutputsAsTheyWereAndNoTemporaryFile
     {
         SCOPED_TRACE(c.message);
         const VigilResult r = Vigil(c.args);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(HasLine(r.err, c.message)) << r.err;
         EXPECT_EQ(Contents(), before);
     }
@@ -197,7 +198,7 @@ TEST_F(RunOutputs, AWriteThatFailsMidRunSaysWhyAndLeavesNoPartialFile)
     {
         SCOPED_TRACE(c.message);
         const VigilResult r = Vigil(c.args);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(HasLine(r.err, c.message)) << r.err;
         EXPECT_EQ(r.err.find("picture: "), std::string::npos) << "a failed run names no picture as written";
         EXPECT_EQ(Contents(), before);
@@ -228,7 +229,7 @@ TEST_F(RunOutputs, AFileThatCannotGrowFailsMidRunAndIsRemoved)
     {
         SCOPED_TRACE(c.message);
         const VigilResult r = test::VigilProcess(c.args, work, captures, limited).Wait();
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(HasLine(r.err, c.message)) << r.err;
         EXPECT_EQ(Contents(), before) << "what was written is removed, the earlier file kept";
     }

@@ -148,7 +148,7 @@ TEST_F(ScreenOutput, ALevelWithoutAMainCameraFailsAndWritesNothing)
     level.replace(level.find("\"MainCamera\""), 12, "\"Untagged\"");
     Write("NoCamera.json", level);
     const VigilResult r = Vigil({"run", "NoCamera.json", "--seconds", "1", "--quiet", "--screen", "old.png"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("vigil: --screen: the level has no main camera (an active, enabled Camera on an object tagged "
                          "\"MainCamera\")\n"),
               std::string::npos)

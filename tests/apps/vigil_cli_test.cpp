@@ -4,12 +4,16 @@
 #include "perception/PerceptionTypes.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
+#include "VigilProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace vigil::cli
@@ -38,6 +42,8 @@ TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
     EXPECT_EQ(parsed->run.seed, 7u);
     EXPECT_EQ(parsed->run.threads, 3);
     EXPECT_EQ(ParseCommandLine(Split("run level.json"), &error)->run.threads, 0); // every core
+    EXPECT_EQ(ParseCommandLine(Split("run level.json --threads 0"), &error)->run.threads, 0);
+    EXPECT_EQ(ParseCommandLine(Split("run level.json --seed 3 --seed=4"), &error)->run.seed, 4u); // the last counts
     EXPECT_EQ(parsed->run.tracePath, "out.jsonl");
     EXPECT_TRUE(parsed->run.showAll);
     EXPECT_EQ(ParseCommandLine(Split("run level.json --help"), &error)->command, Command::Help);
@@ -56,7 +62,7 @@ TEST(CommandLine, ParsesOptionsAndRefusesBadOnes)
         {"run a.json --seconds ten", "--seconds expects a number of seconds between 0 and 1000000, got 'ten'"},
         {"run a.json --fps 0", "--fps expects frames per second between 1 and 10000, got '0'"},
         {"run a.json --seed -1", "--seed expects a non-negative whole number, got '-1'"},
-        {"run a.json --threads 0", "--threads expects a whole number of threads from 1 to 1024, got '0'"},
+        {"run a.json --threads 1025", "--threads expects a whole number of threads from 0 (every core) to 1024, got '1025'"},
         {"run a.json --fast", "unknown option '--fast'; try 'vigil --help'"},
     };
     for (const Case& c : cases)
@@ -93,20 +99,20 @@ struct Runs : testing::Test
     }
 };
 
-TEST_F(Runs, ABrokenLevelExitsTwoNamingTheFileAndThePlace)
+TEST_F(Runs, ABrokenLevelExitsOneNamingTheFileAndThePlace)
 {
     const auto level = folder / "broken.json";
     std::ofstream(level) << R"({"objects": [{"name": "A", "components": [{"type": "SphereCollider", "m_Radius": "big"}]}]})";
     RunOptions options;
     options.level = level.string();
     std::ostringstream out, err;
-    EXPECT_EQ(RunLevel(options, registry, out, err), 2);
+    EXPECT_EQ(RunLevel(options, registry, out, err), 1);
     EXPECT_EQ(err.str(), "vigil: " + level.string() + ": /objects/0 (A)/components/0/m_Radius: expected a number, found a string\n");
     EXPECT_TRUE(out.str().empty());
 
     options.level = (folder / "missing.json").string();
     std::ostringstream err2;
-    EXPECT_EQ(RunLevel(options, registry, out, err2), 2);
+    EXPECT_EQ(RunLevel(options, registry, out, err2), 1);
     EXPECT_NE(err2.str().find("missing.json"), std::string::npos);
 }
 
@@ -306,7 +312,7 @@ TEST_F(Runs, TheTimelineLeavesOutFrequentEventsUnlessAskedAndAnUnwritableTraceFa
 
     options.tracePath = (folder / "no-such-folder" / "t.jsonl").string();
     std::ostringstream err2;
-    EXPECT_EQ(RunLevel(options, registry, brief, err2), 2);
+    EXPECT_EQ(RunLevel(options, registry, brief, err2), 1);
     EXPECT_NE(err2.str().find("cannot write the trace file"), std::string::npos);
 }
 
@@ -331,6 +337,214 @@ TEST_F(Runs, ATapOfTheTimelineClicksAButtonAndTouchMovesAreTracedButPrintedOnlyW
     EXPECT_EQ(brief.str().find("EventTouchMoved"), std::string::npos);
     EXPECT_NE(all.str().find("EventTouchMoved"), std::string::npos);
     EXPECT_NE(ReadAll(folder / "tap.jsonl").find("EventTouchMoved"), std::string::npos);
+}
+
+// The command as a user meets it: the real binary in a folder of its own, with the sight level as L.json.
+struct Command : testing::Test
+{
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("vigil-command-" + std::to_string(::getpid()));
+    std::filesystem::path work = root / "work";
+    std::filesystem::path captures = root / "captures";
+    void SetUp() override
+    {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(work);
+        std::filesystem::create_directories(captures);
+        std::filesystem::copy_file(std::string(VIGIL_EXAMPLE_LEVELS) + "/sight.json", work / "L.json");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    test::VigilResult Vigil(const std::vector<std::string>& args) const { return test::RunVigil(args, work, captures); }
+    std::string Read(const std::string& name) const { return test::ReadFile(work / name); }
+};
+
+// "" when the two texts are the same, else their first line that differs: traces are too long to show whole.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream as(a), bs(b);
+    std::string la, lb;
+    for (int line = 1;; ++line)
+    {
+        const bool moreA = static_cast<bool>(std::getline(as, la)), moreB = static_cast<bool>(std::getline(bs, lb));
+        if (!moreA && !moreB)
+            return a == b ? "" : "the same lines, but not the same ends";
+        if (moreA != moreB || la != lb)
+            return "line " + std::to_string(line) + ": '" + (moreA ? la : "(end)") + "' against '" + (moreB ? lb : "(end)") + "'";
+    }
+}
+
+std::string Quoted(const std::vector<std::string>& args)
+{
+    std::string line = "vigil";
+    for (const std::string& a : args)
+        line += " '" + a + "'";
+    return line;
+}
+
+TEST_F(Command, AMistakeInTheCommandLineExitsTwoSayingWhatIsWrong)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "missing command; try 'vigil --help'"},
+        {{"fly", "L.json"}, "unknown command 'fly'; try 'vigil --help'"},
+        {{"run"}, "run needs a level file; try 'vigil --help'"},
+        {{"run", "L.json", "--fast"}, "unknown option '--fast'; try 'vigil --help'"},
+        {{"run", "L.json", "-x"}, "unknown option '-x'; try 'vigil --help'"},
+        {{"--seconds", "5", "run", "L.json"}, "--seconds is an option of run: vigil run LEVEL --seconds ..."},
+        {{"run", "L.json", "--seconds"}, "--seconds needs a value"},
+        {{"run", "L.json", "--trace="}, "--trace needs a value"},
+        {{"run", "L.json", "--seconds=ten"}, "--seconds expects a number of seconds between 0 and 1000000, got 'ten'"},
+        {{"run", "L.json", "--fps", "0"}, "--fps expects frames per second between 1 and 10000, got '0'"},
+        {{"run", "L.json", "--seconds", "ten", "--seconds", "5"},
+         "--seconds expects a number of seconds between 0 and 1000000, got 'ten'"}, // each one given is checked
+        {{"run", "L.json", "--threads", "-1"}, "--threads expects a whole number of threads from 0 (every core) to 1024, got '-1'"},
+        {{"run", "L.json", "--all=yes"}, "--all takes no value"},
+        {{"run", "L.json", "other.json"}, "more than one level given ('L.json' and 'other.json')"},
+        {{"run", "L.json", "--", "--all"}, "more than one level given ('L.json' and '--all')"},
+        {{"run", "L.json", "--at", "2"}, "--at sets the moment of the picture and the screen; give it with --picture FILE or --screen FILE"},
+        {{"run", "L.json", "--trace", "./L.json"}, "--trace './L.json' is the level file itself; the run would overwrite it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Quoted(c.args));
+        const test::VigilResult r = Vigil(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "vigil: " + c.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Command, ARunThatFailsExitsOneSayingWhy)
+{
+    std::ofstream(work / "broken.json") << R"({"objects": [{"name": "A", "components": [{"type": "SphereCollider", "m_Radius": "big"}]}]})";
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message; // the first line of the standard error
+    };
+    std::vector<Case> cases = {
+        {{"run", "broken.json"}, "vigil: broken.json: /objects/0/components/0/m_Radius: expected a number, found a string"},
+        {{"run", "missing.json"}, "vigil: missing.json: the file cannot be read"},
+        {{"run", "L.json", "--trace", "nowhere/t.jsonl"}, "vigil: cannot write the trace file 'nowhere/t.jsonl': No such file or directory"},
+    };
+    if (std::filesystem::exists("/dev/full"))
+        cases.push_back({{"run", "L.json", "--seconds", "25", "--quiet", "--trace", "/dev/full"},
+                         "vigil: writing the trace file '/dev/full' failed: No space left on device"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Quoted(c.args));
+        const test::VigilResult r = Vigil(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message) << r.err;
+    }
+}
+
+TEST_F(Command, AValueMayFollowAnEqualsSignAndADoubleDashEndsTheOptions)
+{
+    const test::VigilResult joined = Vigil({"run", "--seconds=2", "--fps=30", "--trace=a.jsonl", "--quiet", "--", "L.json"});
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.err, "simulated 2.00 s in 60 frames at 30 fps: 4 events\n");
+    const test::VigilResult apart = Vigil({"run", "L.json", "--seconds", "2", "--fps", "30", "--trace", "b.jsonl", "--quiet"});
+    ASSERT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(FirstDifference(Read("a.jsonl"), Read("b.jsonl")), "");
+    EXPECT_FALSE(Read("a.jsonl").empty());
+
+    // A level whose name starts with "-" is an option before "--" and a level after it.
+    std::filesystem::copy_file(work / "L.json", work / "-L.json");
+    EXPECT_EQ(Vigil({"run", "-L.json", "--seconds=1", "--quiet"}).status, 2);
+    const test::VigilResult dashed = Vigil({"run", "--seconds=1", "--quiet", "--", "-L.json"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+}
+
+TEST_F(Command, ATraceToStandardOutputIsJsonLinesAloneAndTheTimelineGoesToTheError)
+{
+    const test::VigilResult piped = Vigil({"run", "L.json", "--seconds", "25", "--trace", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const test::VigilResult filed = Vigil({"run", "L.json", "--seconds", "25", "--trace", "t.jsonl"});
+    ASSERT_EQ(filed.status, 0) << filed.err;
+    EXPECT_EQ(FirstDifference(piped.out, Read("t.jsonl")), "");
+    EXPECT_FALSE(std::filesystem::exists(work / "-"));
+    std::istringstream lines(piped.out);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+    {
+        SCOPED_TRACE(line);
+        const auto json = nlohmann::json::parse(line); // throws, failing the test, on anything else
+        ASSERT_TRUE(json.is_object());
+        for (const char* key : {"t", "frame", "object", "event"})
+            EXPECT_TRUE(json.contains(key)) << key;
+    }
+    EXPECT_GT(count, 100u);
+    // The timeline and the summary, as the run with a trace file prints them on its two streams.
+    EXPECT_EQ(FirstDifference(piped.err, filed.out + filed.err), "");
+    EXPECT_NE(piped.err.find("EventSee"), std::string::npos) << piped.err;
+}
+
+TEST_F(Command, ThreadsZeroUsesEveryCoreAndGivesTheTraceOfOneThread)
+{
+    const std::string demo = VIGIL_DEMO_LEVEL;
+    const test::VigilResult every = Vigil({"run", demo, "--seconds", "20", "--quiet", "--threads", "0", "--trace", "every.jsonl"});
+    ASSERT_EQ(every.status, 0) << every.err;
+    const test::VigilResult one = Vigil({"run", demo, "--seconds", "20", "--quiet", "--threads", "1", "--trace", "one.jsonl"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(FirstDifference(Read("every.jsonl"), Read("one.jsonl")), "");
+    EXPECT_FALSE(Read("one.jsonl").empty());
+}
+
+// The words of the help's paragraph on --all.
+std::set<std::string> WordsOfAll(const std::string& help)
+{
+    const std::size_t start = help.find("\n  --all ");
+    const std::size_t end = help.find("\n  --", start + 1);
+    std::set<std::string> words;
+    std::string word;
+    for (char c : help.substr(start, end - start) + " ")
+    {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+            word += c;
+        else if (!word.empty())
+            words.insert(std::exchange(word, {}));
+    }
+    return words;
+}
+
+TEST_F(Command, TheHelpNamesWhatAllAddsToTheTimelineAndPointsAtTheDocs)
+{
+    const test::VigilResult r = Vigil({"--help"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, HelpText());
+    EXPECT_EQ(Vigil({"run", "L.json", "--help"}).out, r.out);
+    EXPECT_EQ(Vigil({"help"}).out, r.out);
+    EXPECT_NE(r.out.find("docs/level-format.md"), std::string::npos);
+    ASSERT_NE(r.out.find("\n  --all "), std::string::npos) << r.out;
+    const std::set<std::string> all = WordsOfAll(r.out);
+    EXPECT_TRUE(all.contains("docs")) << "the paragraph on --all points at the docs";
+
+    // Each of the library's events, reported twice in a row: the timeline without --all prints it
+    // twice (an ordinary event: not named), once (a run: named) or never (named).
+    for (const TraceEventInfo* info : ALL_TRACE_EVENTS)
+    {
+        SCOPED_TRACE(info->event);
+        TraceEntry entry;
+        entry.object = "Guard";
+        entry.event = info->event;
+        for (std::string_view field : info->fields)
+            entry.fields.emplace_back(std::string(field), std::string("x"));
+        std::ostringstream out;
+        TimelineFilter timeline(false);
+        for (double t : {1.0, 1.02})
+        {
+            entry.time = t;
+            timeline.Offer(entry, out);
+        }
+        const std::string printed = out.str();
+        const auto lines = std::count(printed.begin(), printed.end(), '\n');
+        EXPECT_EQ(all.contains(std::string(info->event)), lines < 2) << lines << " lines: " << printed;
+    }
 }
 
 } // namespace
