@@ -66,7 +66,7 @@ TEST_F(LoadMessages, ABrokenLevelNamesTheFileThePlaceWithItsObjectAndWhatIsWrong
         SCOPED_TRACE(c.what);
         fs::remove(work / "level.json");
         const test::VigilResult r = Run("level.json", c.text);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1); // a level that does not load is a failed run, not a usage mistake
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(r.out, "");
     }

@@ -426,8 +426,8 @@ TEST_F(Command, ARunThatFailsExitsOneSayingWhy)
         std::string message; // the first line of the standard error
     };
     std::vector<Case> cases = {
-        {{"run", "broken.json"}, "vigil: broken.json: /objects/0/components/0/m_Radius: expected a number, found a string"},
-        {{"run", "missing.json"}, "vigil: missing.json: the file cannot be read"},
+        {{"run", "broken.json"}, "vigil: broken.json: /objects/0 (A)/components/0/m_Radius: expected a number, found a string"},
+        {{"run", "missing.json"}, "vigil: missing.json: the file cannot be read: No such file or directory"},
         {{"run", "L.json", "--trace", "nowhere/t.jsonl"}, "vigil: cannot write the trace file 'nowhere/t.jsonl': No such file or directory"},
     };
     if (std::filesystem::exists("/dev/full"))
