@@ -115,4 +115,33 @@ inline VigilResult RunVigil(const std::vector<std::string>& args, const std::fil
     return VigilProcess(args, cwd, captures).Wait();
 }
 
+// A test of the command in folders of its own, made afresh for each test and removed after it:
+// `work` is the binary's folder (levels and outputs), `captures` holds its standard output and error.
+class VigilFolders : public testing::Test
+{
+protected:
+    explicit VigilFolders(const std::string& name)
+        : root(std::filesystem::temp_directory_path() / ("vigil-" + name + "-" + std::to_string(::getpid())))
+    {
+    }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(work);
+        std::filesystem::create_directories(captures);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    VigilResult Vigil(const std::vector<std::string>& args) const { return RunVigil(args, work, captures); }
+    void Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(work / name, std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) const { return ReadFile(work / name); }
+
+    std::filesystem::path root;
+    std::filesystem::path work = root / "work";
+    std::filesystem::path captures = root / "captures";
+};
+
 } // namespace vigil::cli::test

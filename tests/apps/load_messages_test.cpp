@@ -15,19 +15,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct LoadMessages : testing::Test
+struct LoadMessages : test::VigilFolders
 {
-    fs::path root = fs::temp_directory_path() / ("vigil-load-messages-" + std::to_string(::getpid()));
-    fs::path work = root / "work";
-    fs::path captures = root / "captures";
-
-    void SetUp() override
-    {
-        fs::remove_all(root);
-        fs::create_directories(work);
-        fs::create_directories(captures);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    LoadMessages() : VigilFolders("load-messages") {}
 
     test::VigilResult Run(const std::string& level, const std::string& text) const
     {

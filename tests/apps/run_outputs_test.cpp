@@ -29,23 +29,14 @@ using test::VigilResult;
 
 constexpr const char* BROKEN_LEVEL = R"({"objects": [{"name": "A", "components": [{"type": "SphereCollider", "m_Radius": "big"}]}]})";
 
-struct RunOutputs : testing::Test
+struct RunOutputs : test::VigilFolders
 {
-    fs::path root = fs::temp_directory_path() / ("vigil-outputs-" + std::to_string(::getpid()));
-    fs::path work = root / "work";         // the binary's folder: levels and outputs
-    fs::path captures = root / "captures"; // its standard output and error
-
+    RunOutputs() : VigilFolders("outputs") {}
     void SetUp() override
     {
-        fs::remove_all(root);
-        fs::create_directories(work);
-        fs::create_directories(captures);
+        VigilFolders::SetUp();
         fs::copy_file(std::string(VIGIL_EXAMPLE_LEVELS) + "/sight.json", work / "L.json");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    VigilResult Vigil(const std::vector<std::string>& args) const { return test::RunVigil(args, work, captures); }
-    void Write(const std::string& name, const std::string& content) const { std::ofstream(work / name, std::ios::binary) << content; }
 
     // Every entry under the work folder: a file's content, a link's target, "(folder)".
     std::map<std::string, std::string> Contents() const

@@ -79,23 +79,14 @@ bool ReadPng(const fs::path& path, Png& out)
 
 bool Reddish(Rgb p) { return p.r > 100 && p.r > 2 * p.g && p.r > 2 * p.b; }
 
-struct ScreenOutput : testing::Test
+struct ScreenOutput : test::VigilFolders
 {
-    fs::path root = fs::temp_directory_path() / ("vigil-screen-" + std::to_string(::getpid()));
-    fs::path work = root / "work";
-    fs::path captures = root / "captures";
-
+    ScreenOutput() : VigilFolders("screen") {}
     void SetUp() override
     {
-        fs::remove_all(root);
-        fs::create_directories(work);
-        fs::create_directories(captures);
+        VigilFolders::SetUp();
         Write("L.json", LEVEL);
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    VigilResult Vigil(const std::vector<std::string>& args) const { return test::RunVigil(args, work, captures); }
-    void Write(const std::string& name, const std::string& content) const { std::ofstream(work / name, std::ios::binary) << content; }
 };
 
 TEST_F(ScreenOutput, TheScreenIsDrawnAtTheMomentAskedForAtTheLevelsScreenSize)

@@ -340,21 +340,14 @@ TEST_F(Runs, ATapOfTheTimelineClicksAButtonAndTouchMovesAreTracedButPrintedOnlyW
 }
 
 // The command as a user meets it: the real binary in a folder of its own, with the sight level as L.json.
-struct Command : testing::Test
+struct Command : test::VigilFolders
 {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / ("vigil-command-" + std::to_string(::getpid()));
-    std::filesystem::path work = root / "work";
-    std::filesystem::path captures = root / "captures";
+    Command() : VigilFolders("command") {}
     void SetUp() override
     {
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(work);
-        std::filesystem::create_directories(captures);
+        VigilFolders::SetUp();
         std::filesystem::copy_file(std::string(VIGIL_EXAMPLE_LEVELS) + "/sight.json", work / "L.json");
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    test::VigilResult Vigil(const std::vector<std::string>& args) const { return test::RunVigil(args, work, captures); }
-    std::string Read(const std::string& name) const { return test::ReadFile(work / name); }
 };
 
 // "" when the two texts are the same, else their first line that differs: traces are too long to show whole.
