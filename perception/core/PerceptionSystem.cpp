@@ -6,6 +6,7 @@
 #include "platform/runtime/WorkerPool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vigil
 {
@@ -23,7 +24,6 @@ void PerceptionSystem::Add(Perception& perception)
     const Time& time = m_Runtime.GetTime();
     if (time.IsInPhysicsStep())
     {
-        perception.m_SystemPlace = SIZE_MAX; // a copy's may be its original's
         m_Joining.emplace_back(&perception, time.GetTime());
         return;
     }
@@ -39,10 +39,11 @@ void PerceptionSystem::List(Perception& perception)
 
 void PerceptionSystem::Remove(Perception& perception)
 {
-    if (perception.m_SystemPlace != SIZE_MAX)
+    // The place may be left from a system that play beginning again dropped.
+    const std::size_t place = std::exchange(perception.m_SystemPlace, SIZE_MAX);
+    if (place < m_Perceptions.size() && m_Perceptions[place] == &perception)
     {
-        m_Perceptions[perception.m_SystemPlace] = nullptr;
-        perception.m_SystemPlace = SIZE_MAX;
+        m_Perceptions[place] = nullptr;
         ++m_Holes;
     }
     else if (!m_Joining.empty())
