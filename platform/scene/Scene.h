@@ -59,7 +59,8 @@ public:
     // Destroys everything marked so far: each marked subtree in the order it was marked is disabled,
     // then gets OnDestroy, then reads as gone; what its handlers mark goes in a further round. The
     // round's objects stay in their parents' children (destroyed and inactive, as during the frame)
-    // until the round ends, when they all leave at once and are freed. Linear in what goes.
+    // until the round ends, when they all leave at once and are freed: each list of children that
+    // loses objects is walked once a round, however many it loses.
     void FlushDestroyed();
     // Whether the object or an ancestor has been marked for destruction (pending or being freed).
     bool IsBeingDestroyed(const SceneObject& object) const;
