@@ -3,6 +3,11 @@
 // one in ten is a guard with a perception and a graph, one in ten carries a Remember.
 // BM_LoadPlainLevel: named objects with a position and nothing else. The navigation mesh is off: its
 // build is not part of reading the file. The time per object should stay flat as levels grow.
+//
+// BM_RunLevel and BM_RunPlainLevel time a whole run as `vigil run` makes it: each iteration loads the
+// level, plays a few frames and tears the level down; the counters split that time into load_s,
+// frames_s and teardown_s. Tearing down destroys every object with its handlers, so it must stay
+// linear too.
 #include "perception/PerceptionTypes.h"
 #include "platform/level/LevelLoader.h"
 #include "platform/level/PlatformTypes.h"
@@ -10,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -87,12 +93,59 @@ void Load(benchmark::State& state, bool plain)
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Frames a run plays after loading: enough for every component to start and tick a few times.
+constexpr int RUN_FRAMES = 10;
+
+void Run(benchmark::State& state, bool plain)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); };
+    TypeRegistry registry;
+    RegisterPlatformTypes(registry);
+    RegisterPerceptionTypes(registry);
+    const int count = static_cast<int>(state.range(0));
+    const std::string text = LevelText(count, plain);
+    double load = 0, frames = 0, teardown = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        auto runtime = std::make_unique<Runtime>(1);
+        runtime->BeginPlay();
+        std::string error;
+        if (!LoadLevelText(*runtime, text, "generated.json", registry, &error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        const Clock::time_point loaded = Clock::now();
+        for (int i = 0; i < RUN_FRAMES; ++i)
+            runtime->Advance(1.0 / 60.0);
+        const Clock::time_point played = Clock::now();
+        runtime.reset();
+        const Clock::time_point gone = Clock::now();
+        load += seconds(start, loaded);
+        frames += seconds(loaded, played);
+        teardown += seconds(played, gone);
+    }
+    state.counters["objects"] = count;
+    state.counters["load_s"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+    state.counters["frames_s"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    state.counters["teardown_s"] = benchmark::Counter(teardown, benchmark::Counter::kAvgIterations);
+    // The whole run's seconds per object, shown in microseconds by the reporter's "u" suffix.
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_LoadLevel(benchmark::State& state) { Load(state, false); }
 void BM_LoadPlainLevel(benchmark::State& state) { Load(state, true); }
+void BM_RunLevel(benchmark::State& state) { Run(state, false); }
+void BM_RunPlainLevel(benchmark::State& state) { Run(state, true); }
 
 } // namespace
 
 BENCHMARK(BM_LoadLevel)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadPlainLevel)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunLevel)->Arg(100'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunPlainLevel)->Arg(100'000)->Arg(400'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -162,6 +162,7 @@ protected:
 private:
     friend class Cortex;
     friend class Tracker;
+    friend class PerceptionSystem;
     // What the cortex and its trackers tell: the perception traces and raises the events, while it is
     // enabled.
     void OnTracked(SceneObject* target);
@@ -180,6 +181,7 @@ private:
     bool m_Announcing = false; // enabled, past the reset of the levels
     std::deque<std::vector<TrackerRef>> m_Walks; // one list per nesting depth of ForEachTracker; a deque keeps outer ones in place
     std::size_t m_WalkDepth = 0;
+    std::size_t m_SystemPlace = SIZE_MAX; // its place in the PerceptionSystem's list while listed there
 };
 
 } // namespace vigil

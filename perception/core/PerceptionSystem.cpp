@@ -6,6 +6,7 @@
 #include "platform/runtime/WorkerPool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vigil
 {
@@ -26,18 +27,52 @@ void PerceptionSystem::Add(Perception& perception)
         m_Joining.emplace_back(&perception, time.GetTime());
         return;
     }
+    List(perception);
+}
+
+void PerceptionSystem::List(Perception& perception)
+{
+    perception.m_SystemPlace = m_Perceptions.size();
     m_Perceptions.push_back(&perception);
     m_Sorted = false;
 }
 
 void PerceptionSystem::Remove(Perception& perception)
 {
-    std::erase(m_Perceptions, &perception);
-    std::erase_if(m_Joining, [&](const auto& joining) { return joining.first == &perception; });
+    // The place may be left from a system that play beginning again dropped.
+    const std::size_t place = std::exchange(perception.m_SystemPlace, SIZE_MAX);
+    if (place < m_Perceptions.size() && m_Perceptions[place] == &perception)
+    {
+        m_Perceptions[place] = nullptr;
+        ++m_Holes;
+    }
+    else if (!m_Joining.empty())
+    {
+        std::erase_if(m_Joining, [&](const auto& joining) { return joining.first == &perception; });
+    }
     if (m_Stepping)
         for (Job& job : m_Jobs)
             if (job.perception == &perception)
                 job.perception = nullptr;
+}
+
+void PerceptionSystem::Tidy()
+{
+    if (m_Holes > 0)
+    {
+        std::erase(m_Perceptions, nullptr);
+        m_Holes = 0;
+    }
+    else if (m_Sorted)
+        return;
+    if (!m_Sorted)
+    {
+        std::sort(m_Perceptions.begin(), m_Perceptions.end(),
+                  [](const Perception* a, const Perception* b) { return a->GetTickSerial() < b->GetTickSerial(); });
+        m_Sorted = true;
+    }
+    for (std::size_t i = 0; i < m_Perceptions.size(); ++i)
+        m_Perceptions[i]->m_SystemPlace = i;
 }
 
 void PerceptionSystem::Join(SenseBatch& batch)
@@ -57,25 +92,22 @@ void PerceptionSystem::Step()
     {
         if (m_Joining[i].second != now)
         {
-            m_Perceptions.push_back(m_Joining[i].first);
+            List(*m_Joining[i].first);
             m_Joining.erase(m_Joining.begin() + static_cast<std::ptrdiff_t>(i));
-            m_Sorted = false;
         }
         else
             ++i;
     }
-    if (!m_Sorted)
-    {
-        std::sort(m_Perceptions.begin(), m_Perceptions.end(),
-                  [](const Perception* a, const Perception* b) { return a->GetTickSerial() < b->GetTickSerial(); });
-        m_Sorted = true;
-    }
+    Tidy();
     m_Stepping = true;
 
     // Plan, in order.
     m_Jobs.clear();
     m_Split.clear();
     for (Perception* perception : m_Perceptions)
+    {
+        if (perception == nullptr)
+            continue; // disabled by a sense planned before it
         for (const NodeBox<TSensor>& box : perception->m_Sensors.m_Sensors)
         {
             TSensor* sensor = box.Get();
@@ -88,6 +120,7 @@ void PerceptionSystem::Step()
             if (plan == TSensor::Plan::Split)
                 m_Split.push_back(sensor);
         }
+    }
 
     // Sense: reads only. The physics backend says whether its queries may run at once (asking makes
     // it, before any other thread looks for it).

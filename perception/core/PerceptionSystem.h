@@ -48,11 +48,15 @@ public:
     // From each perception's physics tick: the first in a step runs the step for all.
     void Step();
 
-    std::size_t Count() const { return m_Perceptions.size(); }
+    std::size_t Count() const { return m_Perceptions.size() - m_Holes; }
     // From a sense's Gather: the batch is measured before this step's apply pass and closed after it.
     void Join(SenseBatch& batch);
 
 private:
+    void List(Perception& perception);
+    // Takes the nulls out and sorts what is new, keeping each perception's place up to date.
+    void Tidy();
+
     struct Job
     {
         Perception* perception; // null once it is disabled during the step
@@ -61,7 +65,10 @@ private:
     };
 
     Runtime& m_Runtime;
-    std::vector<Perception*> m_Perceptions; // enabled, in tick order once sorted
+    // Enabled, in tick order once sorted. One removed leaves a null (its place is kept on the
+    // perception), taken out at the next step: a frame that disables many costs one pass.
+    std::vector<Perception*> m_Perceptions;
+    std::size_t m_Holes = 0; // nulls in m_Perceptions
     std::vector<std::pair<Perception*, double>> m_Joining; // enabled during the step at that time
     std::vector<Job> m_Jobs;
     std::vector<TSensor*> m_Split; // the split runs of the step, for the sense pass

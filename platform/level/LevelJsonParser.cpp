@@ -38,13 +38,12 @@ public:
 
     bool start_object(std::size_t)
     {
-        LevelJson* object = Add(LevelJson::object());
-        m_Frames.push_back({object, true, 0, {}, {}});
+        Push(Add(LevelJson::object()), true);
         return true;
     }
     bool key(string_t& key)
     {
-        Frame& frame = m_Frames.back();
+        Frame& frame = Top();
         if (frame.keys.size() < SMALL_OBJECT)
         {
             for (const std::string& seen : frame.keys)
@@ -64,8 +63,7 @@ public:
     bool end_object() { return Pop(); }
     bool start_array(std::size_t)
     {
-        LevelJson* array = Add(LevelJson::array());
-        m_Frames.push_back({array, false, 0, {}, {}});
+        Push(Add(LevelJson::array()), false);
         return true;
     }
     bool end_array() { return Pop(); }
@@ -93,21 +91,37 @@ private:
 
     struct Frame
     {
-        LevelJson* value;
-        bool object;
-        std::size_t elements; // arrays: elements so far
+        LevelJson* value = nullptr;
+        bool object = false;
+        std::size_t elements = 0; // arrays: elements so far
         std::vector<std::string> keys;
         std::unordered_set<std::string> many;
     };
 
+    // Frames are kept for the next value at their depth, with their key lists' room: a file of a
+    // million small objects would otherwise make and free each object's list.
+    void Push(LevelJson* value, bool object)
+    {
+        if (m_Depth == m_Frames.size())
+            m_Frames.emplace_back();
+        Frame& frame = m_Frames[m_Depth++];
+        frame.value = value;
+        frame.object = object;
+        frame.elements = 0;
+        frame.keys.clear();
+        if (!frame.many.empty())
+            frame.many = {};
+    }
+    Frame& Top() { return m_Frames[m_Depth - 1]; }
+
     LevelJson* Add(LevelJson value)
     {
-        if (m_Frames.empty())
+        if (m_Depth == 0)
         {
             m_Root = std::move(value);
             return &m_Root;
         }
-        Frame& frame = m_Frames.back();
+        Frame& frame = Top();
         if (frame.object)
         {
             *m_Member = std::move(value);
@@ -120,12 +134,12 @@ private:
     }
     bool Pop()
     {
-        m_Frames.pop_back();
+        --m_Depth;
         return true;
     }
     bool Duplicate(const std::string& key)
     {
-        for (std::size_t i = 0; i + 1 < m_Frames.size(); ++i)
+        for (std::size_t i = 0; i + 1 < m_Depth; ++i)
         {
             const Frame& outer = m_Frames[i];
             m_Problem.path.push_back(outer.object ? LastKey(outer) : std::to_string(outer.elements - 1));
@@ -142,7 +156,8 @@ private:
     std::string_view m_Text;
     LevelJson& m_Root;
     LevelJsonProblem& m_Problem;
-    std::vector<Frame> m_Frames;
+    std::vector<Frame> m_Frames; // the first m_Depth are open, outermost first
+    std::size_t m_Depth = 0;
     LevelJson* m_Member = nullptr; // the member whose key was read last
 };
 

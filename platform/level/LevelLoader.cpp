@@ -165,26 +165,27 @@ private:
         PathScope at(m_State, {"objects"});
         if (!list->is_array()) return Context(*list).Expected("an array of objects");
         m_Objects.reserve(list->size());
-        m_IndexByName.reserve(list->size());
         m_State.objects.reserve(list->size());
-        m_State.objectNames.reserve(list->size());
+        m_State.objectIndex.reserve(list->size());
         for (std::size_t i = 0; i < list->size(); ++i)
         {
             PathScope element(m_State, {std::to_string(i)});
             const LevelJson& json = (*list)[i];
             std::string name;
             if (!ReadName(Context(json), name)) return false;
-            SceneObject& object = m_Runtime.GetScene().CreateObject(name);
+            // Looked up and filed in one go: a level of a million objects spends much of its load here.
+            if (const auto [other, added] = m_State.objectIndex.try_emplace(name, i); !added)
+                return Context(json).FailAt("name", "another object is already named \"" + name + "\" (/objects/" +
+                                                        std::to_string(other->second) + ")");
+            SceneObject& object = m_Runtime.GetScene().CreateObject(std::move(name));
             object.SetActiveQuietly(false);
             m_Objects.push_back({&json, &object, -1, true});
-            m_IndexByName.emplace(name, i);
-            m_State.objects.emplace(name, &object);
-            m_State.objectNames.push_back(name);
+            m_State.objects.push_back(&object);
         }
         return true;
     }
 
-    // Checks an object's keys and reads its name, which must be new to the level.
+    // Checks an object's keys and reads its name, which must not be empty.
     bool ReadName(ReadContext context, std::string& name)
     {
         const LevelJson& json = context.Value();
@@ -196,9 +197,6 @@ private:
         if (!json.contains("name")) return context.Fail("missing \"name\"");
         if (!context.ReadMember("name", name)) return false;
         if (name.empty()) return context.FailAt("name", "an object's name may not be empty");
-        if (const auto other = m_IndexByName.find(name); other != m_IndexByName.end())
-            return context.FailAt("name", "another object is already named \"" + name + "\" (/objects/" +
-                                              std::to_string(other->second) + ")");
         return true;
     }
 
@@ -268,8 +266,8 @@ private:
         if (value.is_null()) return true;
         if (!value.is_string()) return context.Expected("the name of another object");
         const std::string& name = value.get_ref<const std::string&>();
-        const auto found = m_IndexByName.find(name);
-        if (found == m_IndexByName.end()) return context.FailMissingObject(name);
+        const auto found = m_State.objectIndex.find(name);
+        if (found == m_State.objectIndex.end()) return context.FailMissingObject(name);
         if (found->second == index) return context.Fail("an object cannot be its own parent");
         m_Objects[index].parent = static_cast<int>(found->second);
         return true;
@@ -639,7 +637,6 @@ private:
     LevelAssets m_Assets;
     LevelJson m_Root;
     std::vector<LevelObject> m_Objects; // in file order
-    std::unordered_map<std::string, std::size_t> m_IndexByName;
     std::vector<std::string> m_ComponentNames;
     std::vector<LevelComponent> m_Components;
     std::vector<std::pair<std::string, VariableValue>> m_Globals;

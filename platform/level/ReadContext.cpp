@@ -124,8 +124,8 @@ std::string ReadState::Pointer() const
 
 SceneObject* ReadContext::FindObject(const std::string& name) const
 {
-    const auto it = m_State.objects.find(name);
-    return it != m_State.objects.end() ? it->second : nullptr;
+    const auto it = m_State.objectIndex.find(name);
+    return it != m_State.objectIndex.end() ? m_State.objects[it->second] : nullptr;
 }
 
 bool ReadContext::Fail(std::string_view message)
@@ -165,7 +165,11 @@ bool ReadContext::Expected(std::string_view what)
 bool ReadContext::FailMissingObject(const std::string& name)
 {
     std::string message = "no object named \"" + name + "\" in this level";
-    const std::string closest = ClosestName(name, m_State.objectNames);
+    std::vector<std::string> names;
+    names.reserve(m_State.objects.size());
+    for (const SceneObject* object : m_State.objects)
+        names.push_back(object->GetName());
+    const std::string closest = ClosestName(name, names);
     if (!closest.empty()) message += ", did you mean \"" + closest + "\"?";
     return Fail(message);
 }

@@ -44,8 +44,8 @@ struct ReadState
     std::string error;             // the first failure, complete; empty while all is well
     std::vector<std::string> warnings; // complete, in the order met; the load still succeeds
     int nodeDepth = 0;                 // nodes being read inside one another now
-    std::unordered_map<std::string, SceneObject*> objects; // the level's objects by name
-    std::vector<std::string> objectNames;                  // the same, in file order
+    std::vector<SceneObject*> objects;                        // the level's objects, in file order
+    std::unordered_map<std::string, std::size_t> objectIndex; // their places in `objects` by name
     const LevelAssets* assets = nullptr;                   // what the file declares; null outside a load
     const LevelJson* root = nullptr; // the file as read so far, for the names of its objects; may be null
 

@@ -307,6 +307,7 @@ void Scene::FlushDestroyed()
         });
         for (SceneObject* o : objects)
             DestroyNow(*o);
+        FreeDestroyed(objects);
         components.clear();
         objects.clear();
     }
@@ -344,9 +345,9 @@ void Scene::DestroyComponentNow(Component& c)
 
 void Scene::DestroyNow(SceneObject& object)
 {
-    // Disable the whole subtree first (OnDisable), then OnDestroy everywhere, then free. The subtree is
-    // marked before any handler runs, so a handler that destroys, reparents or creates objects in it
-    // cannot queue work on memory freed here.
+    // Disable the whole subtree first (OnDisable), then OnDestroy everywhere; then references to any
+    // of it read as gone. The subtree is marked before any handler runs, so a handler that destroys,
+    // reparents or creates objects in it cannot queue work on memory freed at the end of the round.
     object.m_ActiveSelf = false;
     object.RefreshActiveInHierarchy();
     std::vector<SceneObject*>& order = m_DestroyOrder;
@@ -373,15 +374,18 @@ void Scene::DestroyNow(SceneObject& object)
             }
         }
     }
-    // Handlers may have added children to the subtree (marked as dying when made): free them too.
+    // Handlers may have added children to the subtree (marked as dying when made): they go too.
     order.clear();
     CollectDestroyOrder(object, order);
-    // Requests made earlier in this flush for things inside this subtree would point at freed memory.
-    std::erase_if(m_DestroyObjects, [](SceneObject* o) { return o->m_Dying; });
-    std::erase_if(m_DestroyComponents, [](Component* c) { return c->m_Object->m_Dying; });
-    auto& siblings = object.m_Parent != nullptr ? object.m_Parent->m_Children : m_Roots;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
-    object.m_Parent = nullptr;
+    ReleaseLives(order);
+    // The object leaves its parent's children (or the roots) when the round is freed, with the
+    // others of the round that share that list: one pass over the list, not one per object.
+    ++(object.m_Parent != nullptr ? object.m_Parent->m_DyingChildren : m_DyingRoots);
+    order.clear();
+}
+
+void Scene::ReleaseLives(const std::vector<SceneObject*>& order)
+{
     for (SceneObject* o : order)
     {
         for (auto& c : o->m_Components)
@@ -391,8 +395,38 @@ void Scene::DestroyNow(SceneObject& object)
         }
         m_Life.Release(o->m_LifeSlot);
     }
+}
+
+void Scene::FreeDestroyed(const std::vector<SceneObject*>& tops)
+{
+    // Requests made during the round for things inside a freed subtree would point at freed memory.
+    std::erase_if(m_DestroyObjects, [](SceneObject* o) { return o->m_Dying; });
+    std::erase_if(m_DestroyComponents, [](Component* c) { return c->m_Object->m_Dying; });
+    // Out of the lists that held the round's subtrees, keeping the order of the rest. A list that
+    // lost one object loses it by a search of pointers; one that lost several, in a single pass.
+    for (SceneObject* top : tops)
+    {
+        std::uint32_t& dying = top->m_Parent != nullptr ? top->m_Parent->m_DyingChildren : m_DyingRoots;
+        if (dying == 0)
+            continue; // already compacted for an earlier object of the round
+        auto& siblings = top->m_Parent != nullptr ? top->m_Parent->m_Children : m_Roots;
+        if (dying == 1)
+            siblings.erase(std::find(siblings.begin(), siblings.end(), top));
+        else
+            std::erase_if(siblings, [](const SceneObject* o) { return o->m_Dying; });
+        dying = 0;
+    }
+    // Walked again: a later handler of the round may have made objects inside an earlier subtree.
+    std::vector<SceneObject*>& order = m_DestroyOrder;
+    order.clear();
+    for (SceneObject* top : tops)
+        CollectDestroyOrder(*top, order);
+    ReleaseLives(order);
     for (SceneObject* o : order)
+    {
+        o->m_Parent = nullptr;
         TakeObject(*o).reset();
+    }
     order.clear();
 }
 
@@ -497,7 +531,9 @@ void Scene::SetLive(Component& c, bool live)
 
 namespace
 {
-constexpr std::int32_t TICK_PENDING = -2;
+// A component waiting for the next rebuild of the tick list keeps its place among the waiting ones
+// as -2 - place; -1 means not listed.
+std::int32_t PendingTickIndex(std::size_t place) { return -2 - static_cast<std::int32_t>(place); }
 
 bool TickBefore(const Component* a, const Component* b)
 {
@@ -509,28 +545,29 @@ bool TickBefore(const Component* a, const Component* b)
 void Scene::ListForTicks(Component& c)
 {
     c.m_TickSerial = m_NextTickSerial++;
-    c.m_TickIndex = TICK_PENDING;
+    c.m_TickIndex = PendingTickIndex(m_TickPending.size());
     m_TickPending.push_back(&c);
     m_TickListDirty = true;
 }
 
 void Scene::UnlistFromTicks(Component& c)
 {
+    // Either list leaves a null behind, so that a frame that disables or destroys many components
+    // costs one pass at the next rebuild.
     if (c.m_TickIndex >= 0)
-    {
         m_TickList[static_cast<std::size_t>(c.m_TickIndex)] = nullptr;
-        m_TickListDirty = true;
-    }
-    else if (c.m_TickIndex == TICK_PENDING)
-    {
-        std::erase(m_TickPending, &c);
-    }
+    else if (c.m_TickIndex <= PendingTickIndex(0))
+        m_TickPending[static_cast<std::size_t>(PendingTickIndex(0) - c.m_TickIndex)] = nullptr;
+    else
+        return;
+    m_TickListDirty = true;
     c.m_TickIndex = -1;
 }
 
 void Scene::RebuildTickList()
 {
     std::erase(m_TickList, nullptr);
+    std::erase(m_TickPending, nullptr);
     const auto before = TickBefore;
     std::sort(m_TickPending.begin(), m_TickPending.end(), before);
     // Merged through a kept buffer: std::inplace_merge would take a fresh one each time, and

@@ -57,7 +57,11 @@ public:
     // Marks for destruction at the end of the frame (FlushDestroyed); descendants go with it.
     void Destroy(SceneObject& object);
     void Destroy(Component& component);
-    // Destroys everything marked so far: disable, then OnDestroy, then free.
+    // Destroys everything marked so far: each marked subtree in the order it was marked is disabled,
+    // then gets OnDestroy, then reads as gone; what its handlers mark goes in a further round. The
+    // round's objects stay in their parents' children (destroyed and inactive, as during the frame)
+    // until the round ends, when they all leave at once and are freed: each list of children that
+    // loses objects is walked once a round, however many it loses.
     void FlushDestroyed();
     // Whether the object or an ancestor has been marked for destruction (pending or being freed).
     bool IsBeingDestroyed(const SceneObject& object) const;
@@ -115,6 +119,8 @@ private:
     void UnlistFromTicks(Component& component);
     void RebuildTickList();
     void DestroyNow(SceneObject& object);
+    void ReleaseLives(const std::vector<SceneObject*>& order);
+    void FreeDestroyed(const std::vector<SceneObject*>& tops);
     void DestroyComponentNow(Component& component);
     void CollectDestroyOrder(SceneObject& object, std::vector<SceneObject*>& out);
     std::unique_ptr<SceneObject> TakeObject(SceneObject& object);
@@ -146,6 +152,7 @@ private:
     std::vector<SceneObject*> m_FlushObjects; // scratch of FlushDestroyed and DestroyNow, kept warm
     std::vector<Component*> m_FlushComponents;
     std::vector<SceneObject*> m_DestroyOrder;
+    std::uint32_t m_DyingRoots = 0; // roots destroyed in this round of a flush, not yet taken out
     std::uint64_t m_TransformEpoch = 1;
     std::uint64_t m_StructureVersion = 1;
 

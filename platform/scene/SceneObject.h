@@ -170,6 +170,7 @@ private:
 
     SceneObject* m_Parent = nullptr;
     std::vector<SceneObject*> m_Children;
+    std::uint32_t m_DyingChildren = 0; // children destroyed in this round of a flush, not yet taken out
 
     Vec3 m_LocalPosition{};
     Quat m_LocalRotation{};

@@ -128,6 +128,51 @@ TEST_F(SenseStep, AGuardDestroyedOrDisabledDuringTheApplyPass)
     EXPECT_EQ(runtime.Service<PerceptionSystem>().Count(), 1u);
 }
 
+// Many guards going in one frame (destroyed, or switched off) leave the others sensing in their
+// order; those switched on again sense after them, as they tick after them.
+struct SenseStepCrowd : SightWorld
+{
+};
+
+TEST_F(SenseStepCrowd, GuardsGoingInOneFrameLeaveTheRestInOrder)
+{
+    SceneObject& player = Object("Player", {0, 0, 0.5f});
+    std::vector<Perception*> guards;
+    std::vector<std::string> felt;
+    for (int i = 0; i < 40; ++i)
+    {
+        Perception& guard = Watcher<SensorFeel>(std::to_string(i), {0.01f * static_cast<float>(i), 0, 0});
+        guard.Track(&player);
+        Feel(guard).EventFeel.Add([&felt, &guard](SceneObject*) { felt.push_back(guard.GetObject().GetName()); });
+        guards.push_back(&guard);
+    }
+    std::vector<std::string> left, back;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i % 2 == 1)
+            runtime.GetScene().Destroy(guards[i]->GetObject());
+        else if (i % 4 == 2)
+        {
+            guards[i]->GetObject().SetActive(false);
+            back.push_back(std::to_string(i));
+        }
+        else
+            left.push_back(std::to_string(i));
+    }
+    runtime.Advance(0.02);
+    felt.clear();
+    runtime.Advance(0.02);
+    EXPECT_EQ(felt, left);
+    EXPECT_EQ(runtime.Service<PerceptionSystem>().Count(), left.size());
+
+    for (int i = 2; i < 40; i += 4)
+        guards[i]->GetObject().SetActive(true);
+    felt.clear();
+    runtime.Advance(0.02);
+    left.insert(left.end(), back.begin(), back.end());
+    EXPECT_EQ(felt, left);
+}
+
 // A crowd gives the same events in the same order on one thread and on eight.
 TEST(SenseStepThreads, ACrowdSensesTheSameOnOneAndOnEightThreads)
 {
