@@ -3,6 +3,7 @@
 #include "platform/camera/Screen.h"
 #include "platform/level/LevelAssets.h"
 #include "platform/level/LevelJsonParser.h"
+#include "platform/level/LevelSections.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/StaticGeometry.h"
 #include "platform/level/Timeline.h"
@@ -34,32 +35,8 @@ namespace
 
 const std::vector<std::string> TOP_KEYS = {"objects", "globals", "navigation", "screen", "wallClock", "timeline"};
 const std::vector<std::string> TIMELINE_KEYS = {"t", "do"};
-const std::vector<std::string> SCREEN_KEYS = {"width", "height"};
 const std::vector<std::string> OBJECT_KEYS = {"name",     "tag",   "layer",  "active",    "position",
                                               "rotation", "scale", "parent", "components"};
-constexpr std::string_view NAVIGATION_ENABLED = "enabled";
-
-struct NavigationField
-{
-    const char* name;
-    float NavMeshSettings::*member;
-};
-constexpr NavigationField NAVIGATION_FIELDS[] = {
-    {"cellSize", &NavMeshSettings::cellSize},
-    {"cellHeight", &NavMeshSettings::cellHeight},
-    {"agentHeight", &NavMeshSettings::agentHeight},
-    {"agentRadius", &NavMeshSettings::agentRadius},
-    {"maxClimb", &NavMeshSettings::maxClimb},
-    {"maxSlope", &NavMeshSettings::maxSlope},
-    {"minRegionArea", &NavMeshSettings::minRegionArea},
-    {"mergeRegionArea", &NavMeshSettings::mergeRegionArea},
-    {"maxEdgeLength", &NavMeshSettings::maxEdgeLength},
-    {"maxEdgeError", &NavMeshSettings::maxEdgeError},
-    {"detailSampleDistance", &NavMeshSettings::detailSampleDistance},
-    {"detailSampleMaxError", &NavMeshSettings::detailSampleMaxError},
-    {"onMeshDistance", &NavMeshSettings::onMeshDistance},
-};
-
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -122,8 +99,8 @@ public:
     bool Run(std::string_view text)
     {
         return Parse(text) && CheckTopLevel() && ReadLevelAssets(m_State, m_Root, m_Assets) && CreateObjects() && ReadObjectSettings() &&
-               BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() && ReadGlobals() &&
-               ReadNavigation() && ReadScreen() && ReadWallClock() && ReadTimeline() && BuildNavigation() && Commit();
+               BuildHierarchy() && CreateComponents() && ReadComponentFields() && CheckSaveIds() &&
+               ReadLevelSections(m_State, m_Root, m_Sections) && ReadTimeline() && BuildNavigation() && Commit();
     }
 
     const std::string& Error() const { return m_State.error; }
@@ -400,87 +377,6 @@ private:
         return true;
     }
 
-    bool ReadGlobals()
-    {
-        const auto globals = m_Root.find("globals");
-        if (globals == m_Root.end()) return true;
-        PathScope at(m_State, {"globals"});
-        ReadContext context = Context(*globals);
-        if (!globals->is_object()) return context.Expected("an object of named values");
-        for (auto it = globals->begin(); it != globals->end(); ++it)
-        {
-            // Straight from the member: a lookup by key walks the whole object.
-            PathScope member(m_State, {it.key()});
-            VariableValue value;
-            if (!Context(it.value()).Read(value)) return false;
-            m_Globals.emplace_back(it.key(), std::move(value));
-        }
-        return true;
-    }
-
-    bool ReadNavigation()
-    {
-        const auto navigation = m_Root.find("navigation");
-        if (navigation == m_Root.end()) return true;
-        m_NavigationGiven = true;
-        PathScope at(m_State, {"navigation"});
-        ReadContext context = Context(*navigation);
-        if (!navigation->is_object()) return context.Expected("an object of navigation settings");
-        std::vector<std::string> known{std::string(NAVIGATION_ENABLED)};
-        for (const NavigationField& f : NAVIGATION_FIELDS)
-            known.emplace_back(f.name);
-        for (auto it = navigation->begin(); it != navigation->end(); ++it)
-        {
-            const std::string& key = it.key();
-            if (key == NAVIGATION_ENABLED)
-            {
-                if (!context.ReadMember(key, m_NavigationEnabled)) return false;
-                continue;
-            }
-            const auto field = std::find_if(std::begin(NAVIGATION_FIELDS), std::end(NAVIGATION_FIELDS),
-                                            [&](const NavigationField& f) { return key == f.name; });
-            if (field == std::end(NAVIGATION_FIELDS))
-                return context.FailAt(key,
-                                      UnknownNameMessage("navigation setting", key, known, "known settings"));
-            if (!context.ReadMember(key, m_NavigationSettings.*(field->member))) return false;
-        }
-        return true;
-    }
-
-    // {"width": W, "height": H}; a side left out keeps the Screen's current size.
-    bool ReadScreen()
-    {
-        const auto screen = m_Root.find("screen");
-        if (screen == m_Root.end()) return true;
-        PathScope at(m_State, {"screen"});
-        ReadContext context = Context(*screen);
-        if (!screen->is_object()) return context.Expected("an object with \"width\" and \"height\"");
-        for (auto it = screen->begin(); it != screen->end(); ++it)
-        {
-            if (!Contains(SCREEN_KEYS, it.key()))
-                return context.FailAt(it.key(), UnknownNameMessage("screen setting", it.key(), SCREEN_KEYS,
-                                                                   "known settings"));
-            PathScope member(m_State, {it.key()});
-            ReadContext side = Context(it.value());
-            long long pixels = 0;
-            if (!ReadInteger(side, 1, Screen::MAX_SIZE, "a whole number of pixels", pixels)) return false;
-            (it.key() == "width" ? m_ScreenWidth : m_ScreenHeight) = static_cast<int>(pixels);
-        }
-        return true;
-    }
-
-    // Epoch seconds the simulated wall clock starts from; whoever sets the clock up decides.
-    bool ReadWallClock()
-    {
-        const auto clock = m_Root.find("wallClock");
-        if (clock == m_Root.end()) return true;
-        PathScope at(m_State, {"wallClock"});
-        ReadContext context = Context(*clock);
-        if (!clock->is_number()) return context.Expected("a number of seconds since 1970-01-01 UTC");
-        m_WallClock = clock->get<double>();
-        return true;
-    }
-
     // Read after the components, so that a call can be checked against the object it names.
     bool ReadTimeline()
     {
@@ -548,7 +444,7 @@ private:
     // not carried by an Actor (whatever an actor carries moves with it).
     bool BuildNavigation()
     {
-        if (!m_NavigationEnabled) return true;
+        if (!m_Sections.navigationEnabled) return true;
         NavMeshSource source;
         std::vector<const LevelComponent*> parts; // the component of each part of the source
         for (const LevelComponent& c : m_Components)
@@ -564,7 +460,7 @@ private:
         }
         if (source.IsEmpty()) return true;
         NavMeshBuildError failure;
-        m_NavMesh = NavMesh::Build(source, m_NavigationSettings, failure);
+        m_NavMesh = NavMesh::Build(source, m_Sections.navigation, failure);
         if (m_NavMesh != nullptr) return true;
         if (failure.part >= 0)
         {
@@ -582,10 +478,10 @@ private:
             message +=
                 "; this concerns the whole level: is there a floor among its static colliders (enabled, "
                 "not triggers, on active objects, not part of a PhysicsBody and not carried by an Actor)?";
-        if (failure.kind == NavMeshBuildError::Kind::Limits && !m_NavigationGiven)
+        if (failure.kind == NavMeshBuildError::Kind::Limits && !m_Sections.navigationGiven)
             message += " under \"navigation\"";
         message += " (\"navigation\": {\"enabled\": false} loads the level without one)";
-        if (!m_NavigationGiven) return Context(m_Root).Fail(message);
+        if (!m_Sections.navigationGiven) return Context(m_Root).Fail(message);
         PathScope at(m_State, {"navigation"});
         return Context(m_Root).Fail(message);
     }
@@ -596,10 +492,10 @@ private:
         for (const std::string& warning : m_State.warnings)
             m_Runtime.GetLog().Warning(warning);
         GlobalVariables& globals = m_Runtime.Service<GlobalVariables>();
-        for (auto& [name, value] : m_Globals)
+        for (auto& [name, value] : m_Sections.globals)
             globals.Names().Set(name, std::move(value));
-        if (m_NavigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
-        if (m_WallClock) m_Runtime.Service<WallClock>().SetLevelStart(*m_WallClock);
+        if (m_Sections.navigationEnabled) m_Runtime.Service<Navigation>().SetMesh(std::move(m_NavMesh));
+        if (m_Sections.wallClock) m_Runtime.Service<WallClock>().SetLevelStart(*m_Sections.wallClock);
         CommitLevelAssets(m_Assets);
         if (!m_Timeline.empty())
         {
@@ -607,11 +503,11 @@ private:
             for (auto& [t, action] : m_Timeline)
                 timeline.Add(t, std::move(action));
         }
-        if (m_ScreenWidth > 0 || m_ScreenHeight > 0)
+        if (m_Sections.screenWidth > 0 || m_Sections.screenHeight > 0)
         {
             Screen& screen = m_Runtime.Service<Screen>();
-            screen.SetSize(m_ScreenWidth > 0 ? m_ScreenWidth : screen.GetWidth(),
-                           m_ScreenHeight > 0 ? m_ScreenHeight : screen.GetHeight());
+            screen.SetSize(m_Sections.screenWidth > 0 ? m_Sections.screenWidth : screen.GetWidth(),
+                           m_Sections.screenHeight > 0 ? m_Sections.screenHeight : screen.GetHeight());
         }
         // Children first, while their roots are still inactive, so that nothing starts before the
         // whole level is in place; then each root, which creates and enables its subtree.
@@ -639,15 +535,9 @@ private:
     std::vector<LevelObject> m_Objects; // in file order
     std::vector<std::string> m_ComponentNames;
     std::vector<LevelComponent> m_Components;
-    std::vector<std::pair<std::string, VariableValue>> m_Globals;
-    NavMeshSettings m_NavigationSettings;
-    bool m_NavigationGiven = false;
-    bool m_NavigationEnabled = true;
+    LevelSections m_Sections;
     std::unique_ptr<NavMesh> m_NavMesh;
-    std::optional<double> m_WallClock;
     std::vector<std::pair<double, std::unique_ptr<TimelineAction>>> m_Timeline; // in file order
-    int m_ScreenWidth = 0; // 0: not given
-    int m_ScreenHeight = 0;
     bool m_Committed = false;
 };
 
