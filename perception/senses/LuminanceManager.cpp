@@ -26,16 +26,10 @@ void LuminanceManager::Insert(Luminance* instance)
 {
     if (instance == nullptr)
         return;
-    const auto id = instance->GetInstanceId();
-    auto same = std::find_if(m_Instances.begin(), m_Instances.end(), [id](const Luminance* l) { return l->GetInstanceId() == id; });
-    if (same != m_Instances.end())
-    {
-        instance->m_Serial = (*same)->m_Serial;
-        *same = instance;
-    }
-    else
+    if (!Holds(instance))
     {
         instance->m_Serial = m_NextSerial++;
+        instance->m_Place = m_Instances.size();
         m_Instances.push_back(instance);
     }
     m_Index.Insert(instance);
@@ -46,10 +40,29 @@ void LuminanceManager::Remove(Luminance* instance)
 {
     if (instance == nullptr)
         return;
-    const auto id = instance->GetInstanceId();
-    std::erase_if(m_Instances, [id](const Luminance* l) { return l->GetInstanceId() == id; });
+    if (Holds(instance))
+    {
+        m_Instances[instance->m_Place] = nullptr;
+        ++m_Gaps;
+    }
     m_Index.Remove(instance);
     m_ReachFrame = ~std::uint64_t{0};
+}
+
+void LuminanceManager::CloseGaps() const
+{
+    if (m_Gaps == 0)
+        return;
+    std::erase(m_Instances, nullptr);
+    for (std::size_t i = 0; i < m_Instances.size(); ++i)
+        m_Instances[i]->m_Place = i;
+    m_Gaps = 0;
+}
+
+const std::vector<Luminance*>& LuminanceManager::List() const
+{
+    CloseGaps();
+    return m_Instances;
 }
 
 bool LuminanceManager::Classify(Luminance& l, bool& everywhere) const
@@ -84,7 +97,7 @@ void LuminanceManager::RefreshReaches(std::uint64_t frame)
     m_ReachFrame = frame;
     m_Everywhere.clear();
     m_MaxReach = 0.0f;
-    for (Luminance* l : m_Instances)
+    for (Luminance* l : List())
     {
         bool everywhere = false;
         if (Classify(*l, everywhere))
@@ -98,8 +111,7 @@ void LuminanceManager::Refresh(Luminance* instance)
 {
     m_BatchGood = false; // a light's type, range or angles changed: measured again in place
     // Until this frame's sorting there is nothing to correct: it will read the light as it is.
-    if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() ||
-        std::find(m_Instances.begin(), m_Instances.end(), instance) == m_Instances.end())
+    if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() || !Holds(instance))
         return;
     std::erase(m_Everywhere, instance);
     bool everywhere = false;
@@ -153,7 +165,7 @@ void LuminanceManager::Request(SceneObject& target)
         // the index of their places, and the transforms of the lights' objects.
         RefreshReaches(frame);
         m_Index.Prepare();
-        for (const Luminance* l : m_Instances)
+        for (const Luminance* l : List())
             if (const LightSource* light = l->GetLight())
                 (void)light->GetObject().GetPosition();
         const Scene& scene = target.GetScene();

@@ -435,15 +435,39 @@ void Actor::OnUpdate()
 
 void ActorRegistry::Add(Actor* actor)
 {
-    if (std::find(m_Actors.begin(), m_Actors.end(), actor) == m_Actors.end())
-        m_Actors.push_back(actor);
+    if (Holds(actor))
+        return;
+    actor->m_RegistryPlace = m_Actors.size();
+    m_Actors.push_back(actor);
 }
 
-void ActorRegistry::Remove(Actor* actor) { std::erase(m_Actors, actor); }
+void ActorRegistry::Remove(Actor* actor)
+{
+    if (!Holds(actor))
+        return;
+    m_Actors[actor->m_RegistryPlace] = nullptr;
+    ++m_Gaps;
+}
+
+void ActorRegistry::CloseGaps() const
+{
+    if (m_Gaps == 0)
+        return;
+    std::erase(m_Actors, nullptr);
+    for (std::size_t i = 0; i < m_Actors.size(); ++i)
+        m_Actors[i]->m_RegistryPlace = i;
+    m_Gaps = 0;
+}
+
+const std::vector<Actor*>& ActorRegistry::All() const
+{
+    CloseGaps();
+    return m_Actors;
+}
 
 Actor* ActorRegistry::GetPlayer() const
 {
-    for (Actor* actor : m_Actors)
+    for (Actor* actor : All())
         if (actor->m_IsPlayer)
             return actor;
     return nullptr;

@@ -186,9 +186,15 @@ private:
     Vec3 m_SteerVelocity{};  // in m_SteerSpace; Self orders are turned to world at once
     Space m_SteerSpace = Space::World;
     Vec3 m_TracedDirection{}; // the unit heading last traced, zero when still
+
+    friend class ActorRegistry;
+    // Where the registry lists this actor; trusted only where the registry still holds it there, so a
+    // copy's or a stale place is harmless.
+    std::size_t m_RegistryPlace = 0;
 };
 
-// The enabled actors of a runtime, in the order they were enabled.
+// The enabled actors of a runtime, in the order they were enabled. An actor leaves a gap at its place,
+// closed at the next read, so that many leaving at once (a teardown) cost one pass, not one each.
 class ActorRegistry
 {
 public:
@@ -196,10 +202,17 @@ public:
     void Remove(Actor* actor);
     // The first enabled actor flagged as the player, or null.
     Actor* GetPlayer() const;
-    const std::vector<Actor*>& All() const { return m_Actors; }
+    const std::vector<Actor*>& All() const;
 
 private:
-    std::vector<Actor*> m_Actors;
+    bool Holds(const Actor* actor) const
+    {
+        return actor->m_RegistryPlace < m_Actors.size() && m_Actors[actor->m_RegistryPlace] == actor;
+    }
+    void CloseGaps() const;
+
+    mutable std::vector<Actor*> m_Actors; // null where an actor has left, until CloseGaps
+    mutable std::size_t m_Gaps = 0;
 };
 
 // The player's scene object for a runtime, or null.

@@ -279,5 +279,33 @@ TEST_F(LightMeasure, LightsRegisterWhileEnabledAndALuminanceWithoutALightGivesNo
     EXPECT_EQ(Lights().List().size(), 1u);
 }
 
+// Lights that go together leave the others in the order they came, measured as before; one that
+// comes back is measured again.
+TEST_F(LightMeasure, LightsThatGoTogetherLeaveTheRestInOrder)
+{
+    std::vector<Luminance*> lamps;
+    for (int i = 0; i < 6; ++i)
+        lamps.push_back(&Light("Lamp" + std::to_string(i), LightType::Point, {static_cast<float>(i), 3, 0}));
+    const float all = At(player);
+    for (int i : {0, 2, 3})
+        lamps[i]->GetObject().SetActive(false);
+    runtime.GetScene().Destroy(lamps[5]->GetObject());
+    runtime.Advance(0.02);
+    std::string order;
+    for (const Luminance* l : Lights().List())
+        order += l->GetObject().GetName() + " ";
+    EXPECT_EQ(order, "Lamp1 Lamp4 ");
+    const float two = At(player);
+    EXPECT_LT(two, all);
+
+    lamps[2]->GetObject().SetActive(true);
+    order.clear();
+    for (const Luminance* l : Lights().List())
+        order += l->GetObject().GetName() + " ";
+    EXPECT_EQ(order, "Lamp1 Lamp4 Lamp2 ");
+    runtime.Advance(0.02);
+    EXPECT_GT(At(player), two);
+}
+
 } // namespace
 } // namespace vigil

@@ -391,5 +391,35 @@ TEST(ActorOrders, AnOrderGivenByTheCallbackOfTheOneItReplacesIsWeighedFirst)
     EXPECT_EQ(orders.answers[4], (Answer{4, false, MoveFailure::Disabled}));
 }
 
+// Actors that leave together (a teardown, a wave of guards switched off) leave the rest in the
+// order they were enabled; one enabled again comes last, and the player is found whoever is gone.
+TEST(ActorRegistry, KeepsTheOrderOfEnablingThroughManyLeavingAtOnce)
+{
+    Runtime runtime{1};
+    std::vector<Actor*> actors;
+    for (int i = 0; i < 8; ++i)
+        actors.push_back(&runtime.GetScene().CreateObject("A" + std::to_string(i)).AddComponent<Actor>());
+    actors[5]->m_IsPlayer = true;
+    const auto names = [&] {
+        std::string out;
+        for (const Actor* a : runtime.Service<ActorRegistry>().All())
+            out += a->GetObject().GetName() + " ";
+        return out;
+    };
+    for (int i : {0, 2, 3, 6})
+        actors[i]->GetObject().SetActive(false);
+    runtime.GetScene().Destroy(actors[7]->GetObject());
+    runtime.Advance(0.02);
+    EXPECT_EQ(names(), "A1 A4 A5 ");
+    EXPECT_EQ(runtime.Service<ActorRegistry>().GetPlayer(), actors[5]);
+
+    actors[5]->SetEnabled(false);
+    EXPECT_EQ(runtime.Service<ActorRegistry>().GetPlayer(), nullptr);
+    actors[2]->GetObject().SetActive(true);
+    actors[5]->SetEnabled(true);
+    EXPECT_EQ(names(), "A1 A4 A2 A5 ");
+    EXPECT_EQ(runtime.Service<ActorRegistry>().GetPlayer(), actors[5]);
+}
+
 } // namespace
 } // namespace vigil
