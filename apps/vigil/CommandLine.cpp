@@ -263,7 +263,13 @@ private:
         Flag("--real-network", run.realNetwork,
              "send the level's HTTP requests over the network (libcurl: http and https only, TLS verified) instead "
              "of answering them from the level's \"http\" section; off by default, so that runs are the same every "
-             "time and touch no network");
+             "time and touch no network. A request unanswered when the run ends is cancelled with an error line, "
+             "as a scripted one is (see --real-time)");
+        Flag("--real-time", run.realTime,
+             "pace the frames to the wall clock: after each frame wait until as much real time has passed as game "
+             "time has, so a run of --seconds 10 takes at least 10 s (a machine too slow falls behind and never "
+             "catches up by skipping). The frames and the trace stay the same; it gives --real-network's "
+             "requests, --real-clock and a live --microphone the run's length in real time");
         Name("--prefs", "FILE", "a file name", run.prefsPath,
              "keep the prefs store in FILE between runs (it is read at the start and saved at the end); by default "
              "each run has a fresh store that is deleted afterwards");

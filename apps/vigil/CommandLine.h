@@ -25,6 +25,7 @@ struct RunOptions
     bool realClock = false;          // the machine's clock instead of the simulated one
     bool openUrls = false;           // hand the URLs the game opens to xdg-open instead of only tracing them
     bool realNetwork = false;        // HTTP requests through libcurl instead of the level's scripted answers
+    bool realTime = false;           // frames paced to the wall clock: game time never ahead of real time
     std::string prefsPath;           // empty: a fresh store for this run only
     std::string dataPath;            // the application's data folder; empty: a fresh folder for this run only
     std::string microphone = "timeline"; // what the microphone hears: timeline | wav:FILE | alsa[:DEVICE]

@@ -31,6 +31,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -162,6 +163,14 @@ std::unique_ptr<CaptureBackend> MicrophoneBackend(const std::string& mode, std::
     if (mode.starts_with("alsa:"))
         return std::make_unique<AlsaCapture>(mode.substr(5));
     return nullptr;
+}
+
+// Waits until `elapsed` seconds of wall time have passed since `start`; returns at once when they have.
+void KeepBehindWallClock(std::chrono::steady_clock::time_point start, double elapsed)
+{
+    const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(elapsed));
+    std::this_thread::sleep_until(due);
 }
 
 } // namespace
@@ -302,6 +311,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
 
     const double frame = 1.0 / options.fps;
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
+    const auto started = std::chrono::steady_clock::now();
     {
         // Not beside a timeline printed to the same terminal.
         Progress progress(options.seconds, options.quiet || &timelineOut != &err);
@@ -317,7 +327,19 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
                 return screenFailed();
             if ((i & 63) == 0)
                 progress.Update(static_cast<double>(i) * frame);
+            if (options.realTime)
+                KeepBehindWallClock(started, static_cast<double>(i + 1) * frame);
         }
+    }
+    // A request still pending has had the run's time: it ends here, with a line saying so.
+    {
+        char why[200];
+        std::snprintf(why, sizeof why, "the run ended at %.2f s before the answer reached the game; the request is cancelled%s",
+                      runtime->GetTime().GetTime(),
+                      options.realNetwork && !options.realTime
+                          ? " (--real-time gives the network the run's length in real time)"
+                          : "");
+        runtime->Service<HttpService>().CancelPending(why);
     }
     char summary[256];
     std::snprintf(summary, sizeof summary, "simulated %.2f s in %lld frames at %.0f fps: %zu events\n",

@@ -282,6 +282,8 @@ bool CurlHttpClient::IsPending(std::uint64_t id) const { return m_Impl->book.IsP
 
 std::size_t CurlHttpClient::PendingCount() const { return m_Impl->book.PendingCount(); }
 
+std::vector<PendingHttpRequest> CurlHttpClient::PendingRequests() const { return m_Impl->book.PendingRequests(); }
+
 std::size_t CurlHttpClient::TransferCount() const { return m_Impl->transfers.size(); }
 
 std::string CurlHttpClient::LibraryVersion()

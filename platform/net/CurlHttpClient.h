@@ -41,6 +41,7 @@ public:
     void Cancel(std::uint64_t id) override;
     bool IsPending(std::uint64_t id) const override;
     std::size_t PendingCount() const override;
+    std::vector<PendingHttpRequest> PendingRequests() const override;
 
     // Transfers under way in libcurl now (pending requests whose result is not yet queued).
     std::size_t TransferCount() const;

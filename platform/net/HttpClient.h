@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vigil
 {
@@ -85,6 +86,13 @@ struct HttpOptions
 // Identifies a request of one client; 0 is none.
 using HttpRequestId = std::uint64_t;
 
+// A request started and not yet called back nor cancelled.
+struct PendingHttpRequest
+{
+    HttpRequestId id = 0;
+    std::string url;
+};
+
 class HttpClient
 {
 public:
@@ -104,6 +112,8 @@ public:
     virtual bool IsPending(std::uint64_t id) const = 0;
     // Requests pending now.
     virtual std::size_t PendingCount() const = 0;
+    // The requests pending now, in the order they started.
+    virtual std::vector<PendingHttpRequest> PendingRequests() const = 0;
 
     // The options of requests started from now on (those under way keep theirs).
     const HttpOptions& Options() const { return m_Options; }

@@ -86,6 +86,16 @@ bool HttpRequestBook::IsPending(HttpRequestId id) const { return m_Core->pending
 
 std::size_t HttpRequestBook::PendingCount() const { return m_Core->pending.size(); }
 
+std::vector<PendingHttpRequest> HttpRequestBook::PendingRequests() const
+{
+    // Ids count up, so the map's order is the order the requests started in.
+    std::vector<PendingHttpRequest> requests;
+    requests.reserve(m_Core->pending.size());
+    for (const auto& [id, pending] : m_Core->pending)
+        requests.push_back({id, pending.url});
+    return requests;
+}
+
 std::string HttpStatusLine(long status)
 {
     std::string line = "HTTP/1.1 " + std::to_string(status);

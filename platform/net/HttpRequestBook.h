@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vigil
 {
@@ -35,6 +36,7 @@ public:
     bool Cancel(HttpRequestId id);
     bool IsPending(HttpRequestId id) const;
     std::size_t PendingCount() const;
+    std::vector<PendingHttpRequest> PendingRequests() const;
 
 private:
     struct Core;

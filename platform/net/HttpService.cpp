@@ -1,6 +1,9 @@
 #include "platform/net/HttpService.h"
 
+#include "platform/runtime/Runtime.h"
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace vigil
@@ -26,6 +29,21 @@ void HttpService::Install(std::unique_ptr<HttpClient> client)
     m_Client.reset();
     m_Scripted = dynamic_cast<ScriptedHttpClient*>(client.get());
     m_Client = std::move(client);
+}
+
+std::size_t HttpService::CancelPending(std::string_view why)
+{
+    if (!m_Client)
+        return 0;
+    const std::vector<PendingHttpRequest> pending = m_Client->PendingRequests();
+    for (const PendingHttpRequest& request : pending)
+    {
+        std::string line = "HTTP GET " + request.url + ": ";
+        line += why;
+        m_Runtime.GetLog().Error(line);
+        m_Client->Cancel(request.id);
+    }
+    return pending.size();
 }
 
 void HttpService::Configure(ScriptedHttpSettings settings)

@@ -12,7 +12,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedHttpClient.h"
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace vigil
 {
@@ -37,6 +39,10 @@ public:
     bool HasClient() const { return m_Client != nullptr; }
     // The scripted client when that is the one there, else null; never makes one.
     ScriptedHttpClient* Scripted() const { return m_Scripted; }
+    // Cancels every pending request of the client there (in the order they started; making none),
+    // each after one error line in the log, "HTTP GET <url>: <why>", so that a request that never
+    // got its answer is not lost without a word. Returns how many there were.
+    std::size_t CancelPending(std::string_view why);
 
     // The scripted client's settings: those it is made with, and it takes them at once when it is
     // already there (another client installed ignores them).

@@ -149,6 +149,8 @@ bool ScriptedHttpClient::IsPending(std::uint64_t id) const { return m_Book.IsPen
 
 std::size_t ScriptedHttpClient::PendingCount() const { return m_Book.PendingCount(); }
 
+std::vector<PendingHttpRequest> ScriptedHttpClient::PendingRequests() const { return m_Book.PendingRequests(); }
+
 void ScriptedHttpClient::OnFrameEnd()
 {
     if (m_Timers.empty())

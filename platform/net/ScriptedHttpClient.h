@@ -75,6 +75,7 @@ public:
     void Cancel(std::uint64_t id) override;
     bool IsPending(std::uint64_t id) const override;
     std::size_t PendingCount() const override;
+    std::vector<PendingHttpRequest> PendingRequests() const override;
 
     // Replaces the whole script; every URL starts again from its first answer.
     void Configure(ScriptedHttpSettings settings);

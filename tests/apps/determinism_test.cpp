@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace vigil::cli
 {
@@ -66,14 +67,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    std::string Trace(const std::string& name, const char* threads)
+    // The level's trace over `seconds` (its whole story when null), with `more` options.
+    std::string Trace(const std::string& name, const char* threads, const char* seconds = nullptr,
+                      const std::vector<std::string>& more = {})
     {
         const ExampleLevel& level = GetParam();
         const std::string path = std::string(VIGIL_EXAMPLE_LEVELS) + "/" + level.name + ".json";
-        const test::VigilResult r =
-            test::RunVigil({"run", path, "--seconds", level.seconds, "--quiet", "--trace", name, "--data",
-                            (root / ("data-" + name)).string(), "--threads", threads},
-                           root, root);
+        std::vector<std::string> args = {"run", path, "--seconds", seconds != nullptr ? seconds : level.seconds,
+                                         "--quiet", "--trace", name, "--data", (root / ("data-" + name)).string(),
+                                         "--threads", threads};
+        args.insert(args.end(), more.begin(), more.end());
+        const test::VigilResult r = test::RunVigil(args, root, root);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::ReadFile(root / name);
     }
@@ -89,6 +93,15 @@ TEST_P(Determinism, RunsOnOneAndOnEightThreadsGiveTheGoldenTraceByteForByte)
     ASSERT_TRUE(fs::exists(golden)) << golden;
     const std::string expected = test::ReadFile(golden);
     EXPECT_TRUE(first == expected) << golden.string() << ": " << FirstDifference(expected, first);
+}
+
+// Paced to the wall clock the frames are the same, and so is the trace (a few seconds of each level:
+// the whole stories would take minutes of waiting).
+TEST_P(Determinism, PacedToTheWallClockTheTraceIsTheSameByteForByte)
+{
+    const std::string unpaced = Trace("unpaced.jsonl", "2", "3"), paced = Trace("paced.jsonl", "2", "3", {"--real-time"});
+    ASSERT_FALSE(unpaced.empty());
+    EXPECT_TRUE(unpaced == paced) << FirstDifference(unpaced, paced);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExampleLevels, Determinism,

@@ -249,6 +249,7 @@ public:
     void Cancel(std::uint64_t) override {}
     bool IsPending(std::uint64_t) const override { return false; }
     std::size_t PendingCount() const override { return 0; }
+    std::vector<PendingHttpRequest> PendingRequests() const override { return {}; }
 };
 
 TEST_F(HttpLevelTest, WithAnotherClientInstalledTheTimelineWarnsAndLeavesItAlone)

@@ -260,6 +260,34 @@ TEST_F(ScriptedHttpTest, ACancelledRequestNeverCallsBackEvenWhenItsAnswerIsQueue
     EXPECT_EQ(trace.back().rfind("HttpResponse", 0), 0u);
 }
 
+TEST_F(ScriptedHttpTest, CancellingWhatIsPendingLogsAnErrorLineForEachInTheOrderTheyStarted)
+{
+    EXPECT_EQ(Service().CancelPending("gone"), 0u) << "no client: none made";
+    EXPECT_FALSE(Service().HasClient());
+    runtime.Service<Trace>().EventRecord.Add([this](const TraceEntry& e) {
+        if (e.event == "Log")
+            trace.push_back(TraceLine(e) + " @" + std::to_string(e.frame));
+    });
+    ScriptedHttpClient& http = Client({Answer(VERSION, 200, "a", 5), Answer("https://example.test/b", 200, "b")});
+    http.Get(VERSION, Into(0));
+    http.Get("https://example.test/b", Into(1)); // answered, not yet delivered: the game has not seen it
+    Frames(1);
+    ASSERT_TRUE(Called(1));
+    http.Get("https://example.test/b", Into(2));
+    EXPECT_EQ(Service().CancelPending("the run ended"), 2u);
+    EXPECT_EQ(http.PendingCount(), 0u);
+    Frames(400);
+    EXPECT_FALSE(Called(0));
+    EXPECT_FALSE(Called(2));
+    const std::vector<std::string> end(trace.end() - 4, trace.end());
+    EXPECT_EQ(end, (std::vector<std::string>{
+                       "Log level=error text=HTTP GET https://example.test/version.txt: the run ended @1",
+                       "HttpCancel url=https://example.test/version.txt id=1 @1",
+                       "Log level=error text=HTTP GET https://example.test/b: the run ended @1",
+                       "HttpCancel url=https://example.test/b id=3 @1",
+                   }));
+}
+
 TEST_F(ScriptedHttpTest, ACallbackMayRequestAgainAndCancelOthers)
 {
     ScriptedHttpClient& http = Client({Answer(VERSION, 200, "first"), Answer(VERSION, 200, "second"),
@@ -359,6 +387,7 @@ public:
     void Cancel(std::uint64_t) override {}
     bool IsPending(std::uint64_t) const override { return false; }
     std::size_t PendingCount() const override { return 0; }
+    std::vector<PendingHttpRequest> PendingRequests() const override { return {}; }
 
 private:
     std::uint64_t m_Next = 0;
