@@ -107,11 +107,12 @@ struct WavMicrophoneRuns : test::VigilFolders
     // `vigil run ear.json` for two seconds hearing `file`, its memory held to `kilobytes` when given.
     test::VigilResult Hear(const std::string& file, long kilobytes = 0) const
     {
+#ifdef __SANITIZE_ADDRESS__ // the sanitizer reserves far more address space than it uses
+        kilobytes = 0;
+#endif
         std::vector<std::string> wrapper;
-#ifndef __SANITIZE_ADDRESS__ // the sanitizer reserves far more address space than it uses
         if (kilobytes > 0)
             wrapper = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$@\"", "sh"};
-#endif
         return test::VigilProcess({"run", "ear.json", "--seconds", "2", "--microphone", "wav:" + file}, work, captures, wrapper).Wait();
     }
 };
