@@ -2,6 +2,8 @@
 #include "apps/vigil/RunCommand.h"
 #include "platform/level/PlatformTypes.h"
 #include "platform/level/TypeRegistry.h"
+#include "VigilProcess.h"
+#include "support/WavBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,54 @@ TEST_F(MicrophoneRuns, TheTraceTellsWhatTheMicrophoneHears)
             heard.push_back(line.substr(line.find("\"kind\"")));
     EXPECT_EQ(heard, (std::vector<std::string>{R"("kind":"silence","amplitude":0.0})", R"("kind":"noise","amplitude":0.5})",
                                                R"("kind":"tone","amplitude":0.3,"frequency":440.0})"}));
+}
+
+// The real command with a sound file for its microphone: a level whose trigger fires on a loud input.
+struct WavMicrophoneRuns : test::VigilFolders
+{
+    WavMicrophoneRuns() : VigilFolders("wav-mic") {}
+    void SetUp() override
+    {
+        VigilFolders::SetUp();
+        Write("ear.json", R"({"objects": [{"name": "Ear", "components": [
+            {"type": "ScriptTrigger", "m_TriggerEvent": {"type": "Microphone_Noise_Control", "detectionThresholdDb": -45},
+             "m_Instructions": [{"type": "InstructionDebugLog", "m_Message": "Loud"}]}]}]})");
+    }
+    // `vigil run ear.json` for two seconds hearing `file`, its memory held to `kilobytes` when given.
+    test::VigilResult Hear(const std::string& file, long kilobytes = 0) const
+    {
+#ifdef __SANITIZE_ADDRESS__ // the sanitizer reserves far more address space than it uses
+        kilobytes = 0;
+#endif
+        std::vector<std::string> wrapper;
+        if (kilobytes > 0)
+            wrapper = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$@\"", "sh"};
+        return test::VigilProcess({"run", "ear.json", "--seconds", "2", "--microphone", "wav:" + file}, work, captures, wrapper).Wait();
+    }
+};
+
+TEST_F(WavMicrophoneRuns, AFileNoMicrophoneGivesEndsTheRunNamingItAndWhy)
+{
+    Write("crowd.wav", testing_support::WavFile(100, 44100, std::vector<std::int16_t>(200, 0)));
+    const auto result = Hear("crowd.wav");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "vigil: --microphone wav:crowd.wav: crowd.wav: has 100 channels, not 1 to 8\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(WavMicrophoneRuns, AGigabyteFileIsHeardInAQuarterGigabyteOfMemory)
+{
+    // A loud start, then (sparse) silence to a gigabyte: read whole it would take several.
+    std::vector<std::int16_t> loud(20000);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        loud[i] = (i / 100) % 2 == 0 ? 30000 : -30000;
+    const std::uint32_t data = 1u << 30;
+    Write("room.wav", testing_support::WavHeader(2, 48000, data) + testing_support::WavFile(1, 1, loud).substr(44));
+    std::filesystem::resize_file(work / "room.wav", 44 + data);
+    const auto result = Hear("room.wav", 256 * 1024);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("device=room.wav frequency=44100"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("log: info: Loud"), std::string::npos) << result.out;
 }
 
 } // namespace

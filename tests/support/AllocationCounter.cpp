@@ -13,7 +13,10 @@ vigil::testing_support::AllocationCounter& vigil::testing_support::Allocations()
 void* operator new(std::size_t size)
 {
     if (g_Allocations.counting)
+    {
         ++g_Allocations.count;
+        g_Allocations.bytes += static_cast<long long>(size);
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();

@@ -8,6 +8,7 @@ struct AllocationCounter
 {
     bool counting = false;
     long count = 0;
+    long long bytes = 0; // asked for by those allocations
 };
 
 AllocationCounter& Allocations();
