@@ -541,18 +541,41 @@ private:
     bool m_Committed = false;
 };
 
-// Reads all of `file` into `out`; on failure the system's reason ("No such file or directory").
-std::error_code ReadWholeFile(const std::filesystem::path& file, std::ostringstream& out)
+// What kind of thing `type` is, for a message about a file that is none.
+const char* KindOf(std::filesystem::file_type type)
 {
+    switch (type)
+    {
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::fifo: return "a pipe";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+// Reads all of `file` into `out`; on failure the reason ("No such file or directory"). The kind and
+// the size are looked at first, so that a device or a huge file is refused without reading it.
+std::string ReadWholeFile(const std::filesystem::path& file, std::ostringstream& out)
+{
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(file, failure);
+    if (failure) return failure.message();
     // A directory opens like a file and only fails when read, without a reason of its own.
-    std::error_code unused;
-    if (std::filesystem::is_directory(file, unused)) return std::make_error_code(std::errc::is_a_directory);
+    if (std::filesystem::is_directory(status)) return std::make_error_code(std::errc::is_a_directory).message();
+    if (!std::filesystem::is_regular_file(status))
+        return std::string("it is ") + KindOf(status.type()) + ", not a regular file";
+    const std::uintmax_t size = std::filesystem::file_size(file, failure);
+    if (failure) return failure.message();
+    if (size > MAX_LEVEL_FILE_BYTES)
+        return "it is " + std::to_string(size) + " bytes; a level file may be at most " +
+               std::to_string(MAX_LEVEL_FILE_BYTES) + " bytes (1 GiB)";
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (in) out << in.rdbuf();
     if (in && !in.bad()) return {};
     const int reason = errno != 0 ? errno : EIO;
-    return std::error_code(reason, std::generic_category());
+    return std::error_code(reason, std::generic_category()).message();
 }
 
 } // namespace
@@ -607,10 +630,10 @@ bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRe
 {
     const std::string label = file.string();
     std::ostringstream text;
-    const std::error_code failure = ReadWholeFile(file, text);
-    if (failure)
+    const std::string failure = ReadWholeFile(file, text);
+    if (!failure.empty())
     {
-        const std::string message = label + ": the file cannot be read: " + failure.message();
+        const std::string message = label + ": the file cannot be read: " + failure;
         if (error != nullptr)
             *error = message;
         else
