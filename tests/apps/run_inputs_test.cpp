@@ -51,5 +51,48 @@ TEST_F(RunInputs, ALevelThatIsNoRegularFileOrTooLargeIsRefusedUnread)
     }
 }
 
+TEST_F(RunInputs, AWallClockTimeTheClockCannotHoldIsRefusedWhereItIsGiven)
+{
+    const std::string range = "seconds since 1970-01-01 UTC from -9007199254740992 to 9007199254740992";
+    struct Case
+    {
+        std::string level; // the text before "objects"
+        std::vector<std::string> options;
+        std::string message;
+        int status;
+    };
+    const Case cases[] = {
+        {R"("wallClock": 1e300, )", {}, "vigil: level.json: /wallClock: expected " + range + ", found 1e+300\n", 1},
+        {R"("wallClock": -1e300, )", {}, "vigil: level.json: /wallClock: expected " + range + ", found -1e+300\n", 1},
+        {R"("wallClock": 9.3e18, )", {}, "vigil: level.json: /wallClock: expected " + range + ", found 9.3e+18\n", 1},
+        {R"("timeline": [{"t": 0, "do": "setWallClock", "seconds": 1}, {"t": 1, "do": "setWallClock", "seconds": 9.3e18}], )",
+         {}, "vigil: level.json: /timeline/1/seconds: expected " + range + ", found 9.3e+18\n", 1},
+        {R"("timeline": [{"t": 0, "do": "setWallClock", "seconds": -1e300}], )", {},
+         "vigil: level.json: /timeline/0/seconds: expected " + range + ", found -1e+300\n", 1},
+        {"", {"--wall-clock", "1e300"}, "vigil: --wall-clock expects " + range + ", got '1e300'\n", 2},
+        {"", {"--wall-clock", "-1e300"}, "vigil: --wall-clock expects " + range + ", got '-1e300'\n", 2},
+        {"", {"--wall-clock", "9.3e18"}, "vigil: --wall-clock expects " + range + ", got '9.3e18'\n", 2},
+        {"", {"--wall-clock", "9007199254740994"}, "vigil: --wall-clock expects " + range + ", got '9007199254740994'\n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level + testing::PrintToString(c.options));
+        Write("level.json", "{" + c.level + std::string(SMALL_LEVEL).substr(1));
+        std::vector<std::string> args = {"run", "level.json", "--seconds", "2"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const VigilResult r = Vigil(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message);
+    }
+    // The edges themselves are times like any other.
+    for (const char* edge : {"9007199254740992", "-9007199254740992"})
+    {
+        SCOPED_TRACE(edge);
+        Write("level.json", std::string(R"({"wallClock": )") + edge + ", " + std::string(SMALL_LEVEL).substr(1));
+        EXPECT_EQ(Vigil({"run", "level.json", "--seconds", "1", "--quiet"}).status, 0);
+        EXPECT_EQ(Vigil({"run", "level.json", "--seconds", "1", "--quiet", "--wall-clock", edge}).status, 0);
+    }
+}
+
 } // namespace
 } // namespace vigil::cli
