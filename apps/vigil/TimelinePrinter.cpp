@@ -4,12 +4,47 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace vigil::cli
 {
 
 namespace
 {
+// Text from a level as the terminal should see it: control characters written as escapes (a newline
+// would start a line of its own, an escape sequence would drive the terminal), the C1 controls'
+// UTF-8 form too; every other byte, UTF-8 text included, as it is.
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char escape[16];
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+        {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        }
+        else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+        {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            out += escape;
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
 std::string ValueText(const TraceValue& value)
 {
     if (const double* d = std::get_if<double>(&value))
@@ -23,7 +58,7 @@ std::string ValueText(const TraceValue& value)
     if (const bool* b = std::get_if<bool>(&value))
         return *b ? "true" : "false";
     const std::string& s = std::get<std::string>(value);
-    return s.empty() ? std::string("(none)") : s;
+    return s.empty() ? std::string("(none)") : Printable(s);
 }
 } // namespace
 
@@ -42,13 +77,14 @@ std::string FormatTimelineLine(const TraceEntry& entry)
             else if (s != nullptr && name == TraceEvents::Log.text)
                 text = *s;
         }
-        std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, entry.object.c_str());
-        return head + level + ": " + text;
+        std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, Printable(entry.object).c_str());
+        return head + Printable(level) + ": " + Printable(text);
     }
-    std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, entry.object.c_str(), entry.event.c_str());
+    std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, Printable(entry.object).c_str(),
+                  Printable(entry.event).c_str());
     std::string line = head;
     for (const auto& [name, value] : entry.fields)
-        line += " " + name + "=" + ValueText(value);
+        line += " " + Printable(name) + "=" + ValueText(value);
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line;

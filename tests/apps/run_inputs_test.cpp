@@ -1,5 +1,6 @@
 // What `vigil run` takes in, through the real binary: a level file that is no file or is far too
-// large, and wall clock times the clock cannot hold, are refused before the run with what and where.
+// large, and wall clock times the clock cannot hold, are refused before the run with what and where;
+// a level's text reaches the terminal with its control characters escaped.
 #include "VigilProcess.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,26 @@ TEST_F(RunInputs, AWallClockTimeTheClockCannotHoldIsRefusedWhereItIsGiven)
         EXPECT_EQ(Vigil({"run", "level.json", "--seconds", "1", "--quiet"}).status, 0);
         EXPECT_EQ(Vigil({"run", "level.json", "--seconds", "1", "--quiet", "--wall-clock", edge}).status, 0);
     }
+}
+
+TEST_F(RunInputs, ALevelsTextForgesNoTimelineLineAndSendsTheTerminalNoEscapes)
+{
+    Write("level.json", R"({"navigation": {"enabled": false}, "objects": [
+        {"name": "Bulucu\n    9.000  Sahte              log: info: forged\u001b]0;başlık\u0007",
+         "components": [{"type": "ScriptTrigger", "m_TriggerEvent": {"type": "EventOnStart"},
+            "m_Instructions": [{"type": "InstructionFindSceneObject", "sceneObjectName": "Kasa\r\nİçi\u001b[2J",
+                                "searchFromParent": true}]}]}]})");
+    const VigilResult r = Vigil({"run", "level.json", "--seconds", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\n    9.000"), std::string::npos) << r.out;
+    const std::string name = "Bulucu\\n    9.000  Sahte              log: info: forged\\x1b]0;başlık\\x07";
+    const std::string sought = "Kasa\\r\\nİçi\\x1b[2J";
+    EXPECT_NE(r.out.find(name + " log: error: Find Scene Object " + sought + " on " + name +
+                         ": there is no parent object to search \"" + sought + "\" in\n"),
+              std::string::npos)
+        << r.out;
 }
 
 } // namespace
