@@ -109,6 +109,32 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return Normalised(a) == Normalised(b);
 }
 
+int ProbeFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return ec.value();
+    if (!std::filesystem::is_directory(folder, ec))
+        return ENOTDIR;
+    static std::atomic<unsigned> counter = 0;
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt)
+    {
+        const std::filesystem::path probe =
+            folder / (".vigil-probe-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 void RemoveTemporaryFilesOnSignals()
 {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})

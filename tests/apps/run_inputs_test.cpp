@@ -1,13 +1,16 @@
 // What `vigil run` takes in, through the real binary: a level file that is no file or is far too
 // large, and wall clock times the clock cannot hold, are refused before the run with what and where;
-// a level's text reaches the terminal with its control characters escaped.
+// a level's text reaches the terminal with its control characters escaped; a data folder or prefs
+// store that cannot be written fails before the run.
 #include "VigilProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vigil::cli
@@ -113,6 +116,56 @@ TEST_F(RunInputs, ALevelsTextForgesNoTimelineLineAndSendsTheTerminalNoEscapes)
                          ": there is no parent object to search \"" + sought + "\" in\n"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(RunInputs, ADataFolderOrPrefsStoreThatCannotBeWrittenFailsBeforeTheRun)
+{
+    Write("level.json", SMALL_LEVEL);
+    Write("old.txt", "kept");
+    fs::create_directories(work / "sub");
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"--data", "old.txt"}, "vigil: cannot write the data folder 'old.txt': Not a directory\n"},
+        {{"--data", "old.txt/data"}, "vigil: cannot write the data folder 'old.txt/data': Not a directory\n"},
+        {{"--prefs", "sub"}, "vigil: cannot write the prefs store 'sub': Is a directory\n"},
+        {{"--prefs", "sub/"}, "vigil: cannot write the prefs store 'sub/': Is a directory\n"},
+        {{"--prefs", "old.txt/p.txt"}, "vigil: cannot write the prefs store 'old.txt/p.txt': Not a directory\n"},
+    };
+    // Permissions stop only a user without the power to pass them.
+    if (::geteuid() != 0)
+    {
+        fs::create_directories(work / "locked");
+        fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({{"--data", "locked"}, "vigil: cannot write the data folder 'locked': Permission denied\n"});
+        cases.push_back({{"--data", "locked/data"}, "vigil: cannot write the data folder 'locked/data': Permission denied\n"});
+        cases.push_back({{"--prefs", "locked/p.txt"}, "vigil: cannot write the prefs store 'locked/p.txt': Permission denied\n"});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> args = {"run", "level.json", "--seconds", "1", "--trace", "t.jsonl"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const VigilResult r = Vigil(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message); // no summary: nothing ran
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(work / "t.jsonl"));
+    }
+    EXPECT_EQ(Read("old.txt"), "kept");
+    if (fs::exists(work / "locked"))
+        fs::permissions(work / "locked", fs::perms::owner_all);
+
+    // Places yet to be made are made; the check leaves nothing of its own in them.
+    const VigilResult r = Vigil({"run", "level.json", "--seconds", "1", "--quiet", "--data", "new/data", "--prefs",
+                                 "kept/prefs.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_empty(work / "new/data"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "kept"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(work / "kept/prefs.txt"));
 }
 
 } // namespace
