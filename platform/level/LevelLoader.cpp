@@ -550,7 +550,7 @@ const char* KindOf(std::filesystem::file_type type)
     case std::filesystem::file_type::block: return "a block device";
     case std::filesystem::file_type::fifo: return "a pipe";
     case std::filesystem::file_type::socket: return "a socket";
-    default: return "not a regular file";
+    default: return "of a kind unknown here";
     }
 }
 
@@ -572,8 +572,20 @@ std::string ReadWholeFile(const std::filesystem::path& file, std::ostringstream&
                std::to_string(MAX_LEVEL_FILE_BYTES) + " bytes (1 GiB)";
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (in) out << in.rdbuf();
-    if (in && !in.bad()) return {};
+    // Bounded even so: a file may grow after it was looked at, and some (under /proc) give no size.
+    std::string chunk(std::size_t{1} << 16, '\0');
+    std::uintmax_t total = 0;
+    while (in)
+    {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        total += got;
+        if (total > MAX_LEVEL_FILE_BYTES)
+            return "it holds more than " + std::to_string(MAX_LEVEL_FILE_BYTES) +
+                   " bytes; a level file may be at most that (1 GiB)";
+        out.write(chunk.data(), static_cast<std::streamsize>(got));
+    }
+    if (in.eof() && !in.bad()) return {};
     const int reason = errno != 0 ? errno : EIO;
     return std::error_code(reason, std::generic_category()).message();
 }
