@@ -305,7 +305,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     }
     if (!LoadLevel(*runtime, options.level, registry, &error))
     {
-        err << "vigil: " << error << '\n';
+        err << "vigil: " << PrintableText(error) << '\n'; // it quotes the level's names and keys
         return RUN_FAILED;
     }
 

@@ -11,10 +11,25 @@ namespace vigil::cli
 
 namespace
 {
-// Text from a level as the terminal should see it: control characters written as escapes (a newline
-// would start a line of its own, an escape sequence would drive the terminal), the C1 controls'
-// UTF-8 form too; every other byte, UTF-8 text included, as it is.
-std::string Printable(std::string_view text)
+std::string ValueText(const TraceValue& value)
+{
+    if (const double* d = std::get_if<double>(&value))
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.4g", *d);
+        return buffer;
+    }
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&value))
+        return std::to_string(*i);
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? "true" : "false";
+    const std::string& s = std::get<std::string>(value);
+    return s.empty() ? std::string("(none)") : PrintableText(s);
+}
+} // namespace
+
+// The C1 controls (U+0080 to U+009F) are escaped in their UTF-8 form too: some terminals act on them.
+std::string PrintableText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -45,23 +60,6 @@ std::string Printable(std::string_view text)
     return out;
 }
 
-std::string ValueText(const TraceValue& value)
-{
-    if (const double* d = std::get_if<double>(&value))
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.4g", *d);
-        return buffer;
-    }
-    if (const std::int64_t* i = std::get_if<std::int64_t>(&value))
-        return std::to_string(*i);
-    if (const bool* b = std::get_if<bool>(&value))
-        return *b ? "true" : "false";
-    const std::string& s = std::get<std::string>(value);
-    return s.empty() ? std::string("(none)") : Printable(s);
-}
-} // namespace
-
 std::string FormatTimelineLine(const TraceEntry& entry)
 {
     char head[160];
@@ -77,14 +75,14 @@ std::string FormatTimelineLine(const TraceEntry& entry)
             else if (s != nullptr && name == TraceEvents::Log.text)
                 text = *s;
         }
-        std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, Printable(entry.object).c_str());
-        return head + Printable(level) + ": " + Printable(text);
+        std::snprintf(head, sizeof head, "%9.3f  %-18s log: ", entry.time, PrintableText(entry.object).c_str());
+        return head + PrintableText(level) + ": " + PrintableText(text);
     }
-    std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, Printable(entry.object).c_str(),
-                  Printable(entry.event).c_str());
+    std::snprintf(head, sizeof head, "%9.3f  %-18s %-28s", entry.time, PrintableText(entry.object).c_str(),
+                  PrintableText(entry.event).c_str());
     std::string line = head;
     for (const auto& [name, value] : entry.fields)
-        line += " " + Printable(name) + "=" + ValueText(value);
+        line += " " + PrintableText(name) + "=" + ValueText(value);
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line;

@@ -116,6 +116,14 @@ TEST_F(RunInputs, ALevelsTextForgesNoTimelineLineAndSendsTheTerminalNoEscapes)
                          ": there is no parent object to search \"" + sought + "\" in\n"),
               std::string::npos)
         << r.out;
+
+    // A level that fails to load is quoted in the message the same way.
+    Write("level.json", R"({"objects": [{"name": "Işık\n", "comp\u001b]0;x\u0007": 1}]})");
+    const VigilResult failed = Vigil({"run", "level.json"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.find('\x1b'), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err.rfind("vigil: level.json: /objects/0 (Işık\\n)/comp\\x1b]0;x\\x07: unknown key \"comp\\x1b]0;x\\x07\"", 0), 0)
+        << failed.err;
 }
 
 TEST_F(RunInputs, ADataFolderOrPrefsStoreThatCannotBeWrittenFailsBeforeTheRun)
