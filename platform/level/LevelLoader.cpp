@@ -2,6 +2,7 @@
 
 #include "platform/camera/Screen.h"
 #include "platform/level/LevelAssets.h"
+#include "platform/level/LevelFile.h"
 #include "platform/level/LevelJsonParser.h"
 #include "platform/level/LevelSections.h"
 #include "platform/level/ReadContext.h"
@@ -16,13 +17,10 @@
 #include "platform/scripting/Variables.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -541,55 +539,6 @@ private:
     bool m_Committed = false;
 };
 
-// What kind of thing `type` is, for a message about a file that is none.
-const char* KindOf(std::filesystem::file_type type)
-{
-    switch (type)
-    {
-    case std::filesystem::file_type::character: return "a character device";
-    case std::filesystem::file_type::block: return "a block device";
-    case std::filesystem::file_type::fifo: return "a pipe";
-    case std::filesystem::file_type::socket: return "a socket";
-    default: return "of a kind unknown here";
-    }
-}
-
-// Reads all of `file` into `out`; on failure the reason ("No such file or directory"). The kind and
-// the size are looked at first, so that a device or a huge file is refused without reading it.
-std::string ReadWholeFile(const std::filesystem::path& file, std::ostringstream& out)
-{
-    std::error_code failure;
-    const std::filesystem::file_status status = std::filesystem::status(file, failure);
-    if (failure) return failure.message();
-    // A directory opens like a file and only fails when read, without a reason of its own.
-    if (std::filesystem::is_directory(status)) return std::make_error_code(std::errc::is_a_directory).message();
-    if (!std::filesystem::is_regular_file(status))
-        return std::string("it is ") + KindOf(status.type()) + ", not a regular file";
-    const std::uintmax_t size = std::filesystem::file_size(file, failure);
-    if (failure) return failure.message();
-    if (size > MAX_LEVEL_FILE_BYTES)
-        return "it is " + std::to_string(size) + " bytes; a level file may be at most " +
-               std::to_string(MAX_LEVEL_FILE_BYTES) + " bytes (1 GiB)";
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    // Bounded even so: a file may grow after it was looked at, and some (under /proc) give no size.
-    std::string chunk(std::size_t{1} << 16, '\0');
-    std::uintmax_t total = 0;
-    while (in)
-    {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        total += got;
-        if (total > MAX_LEVEL_FILE_BYTES)
-            return "it holds more than " + std::to_string(MAX_LEVEL_FILE_BYTES) +
-                   " bytes; a level file may be at most that (1 GiB)";
-        out.write(chunk.data(), static_cast<std::streamsize>(got));
-    }
-    if (in.eof() && !in.bad()) return {};
-    const int reason = errno != 0 ? errno : EIO;
-    return std::error_code(reason, std::generic_category()).message();
-}
-
 } // namespace
 
 namespace
@@ -641,8 +590,8 @@ bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRe
                std::string* error)
 {
     const std::string label = file.string();
-    std::ostringstream text;
-    const std::string failure = ReadWholeFile(file, text);
+    std::string text;
+    const std::string failure = ReadLevelFile(file, text);
     if (!failure.empty())
     {
         const std::string message = label + ": the file cannot be read: " + failure;
@@ -652,7 +601,7 @@ bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRe
             runtime.GetLog().Error(message);
         return false;
     }
-    return LoadLevelText(runtime, text.str(), label, registry, error);
+    return LoadLevelText(runtime, text, label, registry, error);
 }
 
 } // namespace vigil

@@ -19,20 +19,16 @@
 //   demo.json: /objects/3 (Guard)/components/1/m_Radius: expected a number, found a string
 //
 // A level without objects loads with a warning; a file that cannot be read gives the system's reason.
-// Only a regular file of at most MAX_LEVEL_FILE_BYTES is read: a device or a pipe (/dev/zero) never
-// ends, and a file far past the largest real level is a mistake that would exhaust the memory.
+// Only a regular file of at most 1 GiB is read (LevelFile.h).
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace vigil
 {
-
-inline constexpr std::uintmax_t MAX_LEVEL_FILE_BYTES = std::uintmax_t{1} << 30; // 1 GiB
 
 // On failure returns false with the message in *error, or in the runtime's log when error is null.
 bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRegistry& registry,
