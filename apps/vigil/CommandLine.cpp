@@ -1,6 +1,7 @@
 #include "apps/vigil/CommandLine.h"
 
 #include "apps/vigil/TimelineFilter.h"
+#include "platform/runtime/WallClock.h"
 
 #include <CLI/CLI.hpp>
 
@@ -251,8 +252,9 @@ private:
               "else 1767225600, 2026-01-01T00:00:00Z); it advances with unscaled time, so runs stay deterministic",
               [&run](const std::string& v) {
                   double seconds = 0.0;
-                  if (!ParseDouble(v, &seconds))
-                      Refuse("--wall-clock expects seconds since 1970-01-01 UTC, got '" + v + "'");
+                  if (!ParseDouble(v, &seconds) || !WallClock::CanHold(seconds))
+                      Refuse("--wall-clock expects seconds since 1970-01-01 UTC " + std::string(WallClock::RANGE) +
+                             ", got '" + v + "'");
                   run.wallClock = seconds;
               });
         Flag("--real-clock", run.realClock,

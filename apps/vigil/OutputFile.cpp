@@ -1,12 +1,15 @@
 #include "apps/vigil/OutputFile.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -81,6 +84,44 @@ std::filesystem::path FollowLinks(std::filesystem::path path, int* error)
     return path;
 }
 
+// The process of a temporary's name, "<target>.tmp-PID-N" with `suffix` its "PID-N"; 0 for another name.
+pid_t TemporaryOwner(std::string_view suffix)
+{
+    const std::size_t dash = suffix.find('-');
+    if (dash == std::string_view::npos || dash + 1 == suffix.size())
+        return 0;
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(suffix.substr(0, dash)) || !digits(suffix.substr(dash + 1)))
+        return 0;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(suffix.data(), suffix.data() + dash, pid);
+    return error == std::errc() && end == suffix.data() + dash ? pid : 0;
+}
+
+// A run ended by SIGKILL (or a crash) leaves its temporary beside the target with no chance to remove
+// it: whoever writes the target next removes those whose process is gone. One whose process lives (a
+// run still writing, or an unrelated process that took its number) is left alone.
+void RemoveAbandonedTemporaries(const std::filesystem::path& target)
+{
+    const std::string prefix = target.filename().string() + ".tmp-";
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const pid_t owner = TemporaryOwner(std::string_view(name).substr(prefix.size()));
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular)
+            ::unlink(it->path().c_str());
+    }
+}
+
 std::filesystem::path Normalised(const std::filesystem::path& path)
 {
     int linkError = 0;
@@ -107,6 +148,32 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
             return same;
     }
     return Normalised(a) == Normalised(b);
+}
+
+int ProbeFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return ec.value();
+    if (!std::filesystem::is_directory(folder, ec))
+        return ENOTDIR;
+    static std::atomic<unsigned> counter = 0;
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt)
+    {
+        const std::filesystem::path probe =
+            folder / (".vigil-probe-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 void RemoveTemporaryFilesOnSignals()
@@ -170,6 +237,7 @@ bool OutputFile::Open()
         return m_Fd >= 0 || cannot(errno);
     }
 
+    RemoveAbandonedTemporaries(m_Target);
     // A fresh name beside the target, so the rename stays within one file system and no other file
     // (another run's temporary, a file of the user's) is ever overwritten.
     static std::atomic<unsigned> counter = 0;

@@ -65,6 +65,11 @@ std::string ErrnoText(int error);
 // "." and "..", and the links of the parts that exist, resolved.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Makes `folder` and its parents where missing and checks that a file can be made in it, by making
+// and removing one; 0 when it can, else the errno that stops it. For places the run writes later
+// (the data folder, the prefs store), so that a wrong one fails before a long run, not after it.
+int ProbeFolder(const std::filesystem::path& folder);
+
 // Cleans up after a run stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE: the temporary files of the outputs
 // still open are removed before the process ends as the signal would have ended it.
 void RemoveTemporaryFilesOnSignals();

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -206,6 +207,28 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
         return fail(*pictureFile);
     if (!options.screenPath.empty() && !screenFile.emplace("the screen", options.screenPath).Open())
         return fail(*screenFile);
+    // Written at the end (the prefs store) or whenever the level's graphs save (the data folder).
+    if (!options.dataPath.empty())
+    {
+        if (const int error = ProbeFolder(options.dataPath); error != 0)
+        {
+            err << "vigil: cannot write the data folder '" << options.dataPath << "': " << ErrnoText(error) << '\n';
+            return RUN_FAILED;
+        }
+    }
+    if (!options.prefsPath.empty())
+    {
+        const std::filesystem::path prefs(options.prefsPath);
+        std::error_code unused;
+        const int error = std::filesystem::is_directory(prefs, unused)
+                              ? EISDIR
+                              : ProbeFolder(prefs.has_parent_path() ? prefs.parent_path() : std::filesystem::path("."));
+        if (error != 0)
+        {
+            err << "vigil: cannot write the prefs store '" << options.prefsPath << "': " << ErrnoText(error) << '\n';
+            return RUN_FAILED;
+        }
+    }
     std::unique_ptr<RunRecorder> recorder;
     if (pictureFile)
         recorder = std::make_unique<RunRecorder>(std::filesystem::path(options.level).filename().string(), options.at);
@@ -291,7 +314,7 @@ int RunLevel(const RunOptions& options, const TypeRegistry& registry, std::ostre
     }
     if (!LoadLevel(*runtime, options.level, registry, &error))
     {
-        err << "vigil: " << error << '\n';
+        err << "vigil: " << PrintableText(error) << '\n'; // it quotes the level's names and keys
         return RUN_FAILED;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/camera/Screen.h"
 #include "platform/level/LevelAssets.h"
+#include "platform/level/LevelFile.h"
 #include "platform/level/LevelJsonParser.h"
 #include "platform/level/LevelSections.h"
 #include "platform/level/ReadContext.h"
@@ -16,13 +17,10 @@
 #include "platform/scripting/Variables.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -541,20 +539,6 @@ private:
     bool m_Committed = false;
 };
 
-// Reads all of `file` into `out`; on failure the system's reason ("No such file or directory").
-std::error_code ReadWholeFile(const std::filesystem::path& file, std::ostringstream& out)
-{
-    // A directory opens like a file and only fails when read, without a reason of its own.
-    std::error_code unused;
-    if (std::filesystem::is_directory(file, unused)) return std::make_error_code(std::errc::is_a_directory);
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (in) out << in.rdbuf();
-    if (in && !in.bad()) return {};
-    const int reason = errno != 0 ? errno : EIO;
-    return std::error_code(reason, std::generic_category());
-}
-
 } // namespace
 
 namespace
@@ -606,18 +590,18 @@ bool LoadLevel(Runtime& runtime, const std::filesystem::path& file, const TypeRe
                std::string* error)
 {
     const std::string label = file.string();
-    std::ostringstream text;
-    const std::error_code failure = ReadWholeFile(file, text);
-    if (failure)
+    std::string text;
+    const std::string failure = ReadLevelFile(file, text);
+    if (!failure.empty())
     {
-        const std::string message = label + ": the file cannot be read: " + failure.message();
+        const std::string message = label + ": the file cannot be read: " + failure;
         if (error != nullptr)
             *error = message;
         else
             runtime.GetLog().Error(message);
         return false;
     }
-    return LoadLevelText(runtime, text.str(), label, registry, error);
+    return LoadLevelText(runtime, text, label, registry, error);
 }
 
 } // namespace vigil

@@ -19,6 +19,7 @@
 //   demo.json: /objects/3 (Guard)/components/1/m_Radius: expected a number, found a string
 //
 // A level without objects loads with a warning; a file that cannot be read gives the system's reason.
+// Only a regular file of at most 1 GiB is read (LevelFile.h).
 #include "platform/level/TypeRegistry.h"
 #include "platform/runtime/Runtime.h"
 

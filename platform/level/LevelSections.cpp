@@ -1,8 +1,10 @@
 #include "platform/level/LevelSections.h"
 
 #include "platform/camera/Screen.h"
+#include "platform/runtime/WallClock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -114,11 +116,21 @@ bool ReadWallClock(ReadState& state, const LevelJson& root, LevelSections& secti
     PathStep at(state, "wallClock");
     ReadContext context(state, *clock);
     if (!clock->is_number()) return context.Expected("a number of seconds since 1970-01-01 UTC");
-    sections.wallClock = clock->get<double>();
+    const double seconds = clock->get<double>();
+    if (!WallClock::CanHold(seconds))
+        return context.Fail(OutOfClockRange(seconds));
+    sections.wallClock = seconds;
     return true;
 }
 
 } // namespace
+
+std::string OutOfClockRange(double seconds)
+{
+    char found[32];
+    std::snprintf(found, sizeof found, "%g", seconds);
+    return "expected seconds since 1970-01-01 UTC " + std::string(WallClock::RANGE) + ", found " + found;
+}
 
 bool ReadLevelSections(ReadState& state, const LevelJson& root, LevelSections& sections)
 {

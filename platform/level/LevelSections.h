@@ -31,5 +31,7 @@ struct LevelSections
 
 // Reads the sections of `root` that are present; on failure reports through the state.
 bool ReadLevelSections(ReadState& state, const LevelJson& root, LevelSections& sections);
+// The message for a wall clock time the clock cannot hold (the level's start, a timeline's jump).
+std::string OutOfClockRange(double seconds);
 
 } // namespace vigil

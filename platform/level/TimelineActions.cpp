@@ -1,5 +1,6 @@
 #include "platform/level/TimelineActions.h"
 
+#include "platform/level/LevelSections.h"
 #include "platform/level/ReadContext.h"
 #include "platform/level/Timeline.h"
 #include "platform/level/TypeRegistry.h"
@@ -314,6 +315,7 @@ void RegisterPlatformTimelineActions(TypeRegistry& registry)
                 {
                     double seconds = 0.0;
                     if (!ReadRequired(context, "seconds", seconds)) return false;
+                    if (!WallClock::CanHold(seconds)) return context.FailAt("seconds", OutOfClockRange(seconds));
                     action = std::make_unique<SetWallClock>(seconds);
                     return true;
                 });

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Runtime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -23,7 +24,9 @@ double WallClock::Now() const
 
 std::int64_t WallClock::NowSeconds() const
 {
-    return static_cast<std::int64_t>(std::floor(Now()));
+    // A simulated clock starts within MAX_SECONDS, and no run lasts long enough to leave it by far;
+    // the clamp keeps the conversion defined whatever the real clock says.
+    return static_cast<std::int64_t>(std::clamp(std::floor(Now()), -MAX_SECONDS, MAX_SECONDS));
 }
 
 void WallClock::UseSimulatedClock(std::optional<double> epochSeconds)
@@ -31,13 +34,13 @@ void WallClock::UseSimulatedClock(std::optional<double> epochSeconds)
     m_Simulated = true;
     m_FollowsLevel = !epochSeconds;
     const double start = epochSeconds.value_or(m_LevelStart.value_or(DEFAULT_SIMULATED_START));
-    m_Base = std::isfinite(start) ? start : DEFAULT_SIMULATED_START;
+    m_Base = CanHold(start) ? start : DEFAULT_SIMULATED_START;
     m_BaseUnscaled = Unscaled();
 }
 
 void WallClock::SetLevelStart(double epochSeconds)
 {
-    if (!std::isfinite(epochSeconds))
+    if (!CanHold(epochSeconds))
         return;
     m_LevelStart = epochSeconds;
     if (m_Simulated && m_FollowsLevel)
@@ -46,7 +49,7 @@ void WallClock::SetLevelStart(double epochSeconds)
 
 bool WallClock::Set(double epochSeconds)
 {
-    if (!m_Simulated || !std::isfinite(epochSeconds))
+    if (!m_Simulated || !CanHold(epochSeconds))
         return false;
     m_Base = epochSeconds;
     m_BaseUnscaled = Unscaled();

@@ -139,8 +139,8 @@ TEST(CommandLine, ReadsTheWallClockAndPrefsOptions)
         const char* message;
     };
     const Case cases[] = {
-        {{"run", "a.json", "--wall-clock", "noon"}, "--wall-clock expects seconds since 1970-01-01 UTC, got 'noon'"},
-        {{"run", "a.json", "--wall-clock", "inf"}, "--wall-clock expects seconds since 1970-01-01 UTC, got 'inf'"},
+        {{"run", "a.json", "--wall-clock", "noon"}, "--wall-clock expects seconds since 1970-01-01 UTC from -9007199254740992 to 9007199254740992, got 'noon'"},
+        {{"run", "a.json", "--wall-clock", "inf"}, "--wall-clock expects seconds since 1970-01-01 UTC from -9007199254740992 to 9007199254740992, got 'inf'"},
         {{"run", "a.json", "--wall-clock"}, "--wall-clock needs a value"},
         {{"run", "a.json", "--wall-clock", "5", "--real-clock"},
          "--wall-clock sets the simulated clock and --real-clock asks for the machine's; give one of them"},

@@ -292,6 +292,49 @@ TEST_F(RunOutputs, AnInterruptedRunLeavesNoTemporaryFile)
     EXPECT_EQ(Contents(), before);
 }
 
+TEST_F(RunOutputs, AKilledRunsTemporaryIsRemovedByTheNextRunThatWritesTheTarget)
+{
+    ASSERT_EQ(::mkfifo((work / "pipe").c_str(), 0600), 0);
+    test::VigilProcess vigil({"run", VIGIL_DEMO_LEVEL, "--seconds", "100000", "--quiet", "--trace", "pipe", "--picture", "p.png"},
+                             work, captures);
+    ASSERT_GT(vigil.Pid(), 0);
+    const std::string killed = "p.png.tmp-" + std::to_string(vigil.Pid()) + "-0";
+    const int fd = ::open((work / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool started = false;
+    while (!started)
+    {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        char c = 0;
+        if (::read(fd, &c, 1) == 1)
+            started = true;
+        else if (int status = 0; ::waitpid(vigil.Pid(), &status, WNOHANG) != 0)
+            break;
+    }
+    ASSERT_TRUE(started) << "vigil ended before the run began: " << ReadFile(captures / "stderr.txt");
+    ASSERT_EQ(::kill(vigil.Pid(), SIGKILL), 0);
+    EXPECT_EQ(vigil.Wait().signal, SIGKILL);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(work / killed)) << "no process can clean up after SIGKILL";
+
+    // Beside it: a live process's temporary (this test's), names of another form, another target's.
+    const std::string live = "p.png.tmp-" + std::to_string(::getpid()) + "-7";
+    const std::vector<std::string> kept = {live, "p.png.tmp-x-0", "p.png.tmp-" + std::to_string(vigil.Pid()),
+                                           "q.png.tmp-" + std::to_string(vigil.Pid()) + "-0"};
+    for (const std::string& name : kept)
+        Write(name, "not ours to remove");
+    const VigilResult r = Vigil({"run", "L.json", "--seconds", "0.1", "--quiet", "--picture", "p.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(work / killed));
+    for (const std::string& name : kept)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(work / name), "not ours to remove");
+    }
+    EXPECT_TRUE(fs::exists(work / "p.png"));
+}
+
 TEST(OutputFile, ARenameThatFailsSaysWhyAndRemovesTheTemporaryFile)
 {
     const fs::path folder = fs::temp_directory_path() / ("vigil-output-file-" + std::to_string(::getpid()));

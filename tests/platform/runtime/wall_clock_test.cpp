@@ -49,8 +49,16 @@ TEST(WallClock, SetJumpsAndAdvancesFromThere)
     EXPECT_EQ(clock.NowSeconds(), -11); // rounded down, before 1970 too
     runtime.Simulate(0.5, 0.5);
     EXPECT_EQ(clock.NowSeconds(), -10);
-    EXPECT_FALSE(clock.Set(std::numeric_limits<double>::infinity()));
-    EXPECT_DOUBLE_EQ(clock.Now(), -9.75);
+    // Times whose whole seconds no 64-bit integer holds are refused, and the clock reads on.
+    for (const double far : {std::numeric_limits<double>::infinity(), 1e300, -1e300, 9.3e18, -9.3e18, 9007199254740994.0})
+    {
+        SCOPED_TRACE(far);
+        EXPECT_FALSE(clock.Set(far));
+        EXPECT_DOUBLE_EQ(clock.Now(), -9.75);
+        EXPECT_EQ(clock.NowSeconds(), -10);
+    }
+    EXPECT_TRUE(clock.Set(-WallClock::MAX_SECONDS));
+    EXPECT_EQ(clock.NowSeconds(), -9007199254740992);
 }
 
 } // namespace
