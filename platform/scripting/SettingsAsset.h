@@ -8,6 +8,7 @@
 // registers it with TypeRegistry::Settings<T>("BannerSettings"). A SettingsRef<T> field names one.
 // The assets of the levels loaded live in the runtime's SettingsAssets service; they are shared, so
 // a reference keeps its asset alive even when a later level declares another under the same name.
+#include "platform/runtime/NameIndex.h"
 #include "platform/scene/Fields.h"
 
 #include <algorithm>
@@ -80,18 +81,20 @@ public:
 
     Handle Find(std::string_view name) const
     {
-        const auto found = std::find_if(m_Assets.begin(), m_Assets.end(), [name](const Handle& a) { return a->GetName() == name; });
-        return found != m_Assets.end() ? *found : nullptr;
+        const std::size_t place = m_Index.Find(name, m_Assets.size());
+        return place != m_Assets.size() ? m_Assets[place] : nullptr;
     }
     // One of the same name is replaced in place; references to the old one keep it.
     void Add(Handle asset)
     {
-        const auto found = std::find_if(m_Assets.begin(), m_Assets.end(),
-                                        [&asset](const Handle& a) { return a->GetName() == asset->GetName(); });
-        if (found != m_Assets.end())
-            *found = std::move(asset);
-        else
-            m_Assets.push_back(std::move(asset));
+        const std::size_t place = m_Index.Find(asset->GetName(), m_Assets.size());
+        if (place != m_Assets.size())
+        {
+            m_Assets[place] = std::move(asset);
+            return;
+        }
+        m_Index.File(asset->GetName(), m_Assets.size());
+        m_Assets.push_back(std::move(asset));
     }
     // The first asset of kind T, or null: for code that wants "the" settings of a kind.
     template <typename T> std::shared_ptr<T> FindFirst() const
@@ -110,7 +113,8 @@ public:
     }
 
 private:
-    std::vector<Handle> m_Assets;
+    std::vector<Handle> m_Assets; // in order of declaration
+    NameIndex m_Index;            // their places by name
 };
 
 } // namespace vigil
