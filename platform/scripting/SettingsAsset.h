@@ -40,6 +40,11 @@ private:
     std::string m_TypeName;
 };
 
+// Lets go of a reference. Settings may chain one to the next many thousands long, and freeing the
+// first would free the rest inside one another until the stack runs out; a release met while
+// another is under way waits for it instead, so a chain of any length is freed one asset at a time.
+void ReleaseSettings(std::shared_ptr<const SettingsAsset> asset) noexcept;
+
 template <typename T>
 class SettingsRef
 {
@@ -61,12 +66,20 @@ public:
     SettingsRef() = default;
     SettingsRef(std::nullptr_t) {}
     explicit SettingsRef(std::shared_ptr<T> asset) : m_Asset(std::move(asset)) {}
+    SettingsRef(const SettingsRef&) = default;
+    SettingsRef(SettingsRef&&) noexcept = default;
+    SettingsRef& operator=(SettingsRef other) noexcept
+    {
+        std::swap(m_Asset, other.m_Asset);
+        return *this; // `other` lets go of the old asset
+    }
+    ~SettingsRef() { Reset(); }
 
     T* Get() const { return m_Asset.get(); }
     T* operator->() const { return m_Asset.get(); }
     explicit operator bool() const { return m_Asset != nullptr; }
     const std::shared_ptr<T>& Shared() const { return m_Asset; }
-    void Reset() { m_Asset.reset(); }
+    void Reset() { ReleaseSettings(std::move(m_Asset)); }
     Field AsField() { return Field(*this); }
 
 private:

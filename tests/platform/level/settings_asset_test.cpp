@@ -128,7 +128,7 @@ TEST_F(SettingsAssetTest, BadSettingsNameTheirPlace)
 TEST_F(SettingsAssetTest, AChainAsLongAsTheFileLoadsAndAnotherDeclarationReplacesInPlace)
 {
     // Each names the one declared after it: every reference is to an asset not read yet.
-    constexpr int LENGTH = 20'000;
+    constexpr int LENGTH = 100'000;
     std::string settings = "{";
     for (int i = 0; i < LENGTH; ++i)
     {
