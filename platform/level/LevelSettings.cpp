@@ -5,7 +5,6 @@
 #include "platform/level/TypeRegistry.h"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -46,7 +45,8 @@ void Unlink(const std::vector<std::shared_ptr<SettingsAsset>>& made)
     }
 }
 
-// Assets that named each other round in a ring would keep each other alive for ever.
+// Assets that named each other round in a ring would keep each other alive for ever. The walk keeps
+// its own stack: a file may chain many thousands of settings one to the next.
 bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std::shared_ptr<SettingsAsset>>& made)
 {
     enum : char
@@ -56,32 +56,52 @@ bool CheckCycles(ReadState& state, const LevelJson& json, const std::vector<std:
         DONE
     };
     std::unordered_map<const SettingsAsset*, char> seen;
-    std::vector<const SettingsAsset*> chain;
-    std::function<const SettingsAsset*(const SettingsAsset*)> walk = [&](const SettingsAsset* asset) -> const SettingsAsset*
+    std::unordered_map<const SettingsAsset*, std::size_t> own; // this level's, by place in `made`
+    own.reserve(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        own.emplace(made[i].get(), i);
+    struct Step
+    {
+        const SettingsAsset* asset;
+        std::vector<const SettingsAsset*> targets;
+        std::size_t next = 0;
+    };
+    std::vector<Step> chain; // the assets being walked, each naming the next
+    // Starts the walk of `asset`; the asset itself when that closes a ring.
+    const auto enter = [&](const SettingsAsset* asset) -> const SettingsAsset*
     {
         char& mark = seen[asset];
         if (mark == WALKING) return asset;
         if (mark == DONE) return nullptr;
         // Assets of earlier levels were checked when those loaded.
-        const auto own = std::find_if(made.begin(), made.end(), [asset](const auto& m) { return m.get() == asset; });
-        if (own == made.end()) return nullptr;
+        const auto place = own.find(asset);
+        if (place == own.end()) return nullptr;
         mark = WALKING;
-        chain.push_back(asset);
         SettingsTargets targets;
-        (*own)->Describe(targets);
-        for (const SettingsAsset* target : targets.targets)
-            if (const SettingsAsset* ring = walk(target)) return ring;
-        chain.pop_back();
-        seen[asset] = DONE;
+        made[place->second]->Describe(targets);
+        chain.push_back({asset, std::move(targets.targets)});
         return nullptr;
     };
     for (const auto& asset : made)
     {
-        const SettingsAsset* ring = walk(asset.get());
+        const SettingsAsset* ring = enter(asset.get());
+        while (ring == nullptr && !chain.empty())
+        {
+            Step& top = chain.back();
+            if (top.next < top.targets.size())
+            {
+                const SettingsAsset* target = top.targets[top.next++];
+                ring = enter(target);
+                continue;
+            }
+            seen[top.asset] = DONE;
+            chain.pop_back();
+        }
         if (ring == nullptr) continue;
         std::string names;
-        for (auto it = std::find(chain.begin(), chain.end(), ring); it != chain.end(); ++it)
-            names += (*it)->GetName() + " -> ";
+        for (auto it = std::find_if(chain.begin(), chain.end(), [ring](const Step& s) { return s.asset == ring; });
+             it != chain.end(); ++it)
+            names += it->asset->GetName() + " -> ";
         names += ring->GetName();
         Unlink(made);
         PathStep at(state, ring->GetName());

@@ -46,24 +46,40 @@ private:
     std::vector<Field> m_Fields;
 };
 
-// Case-insensitive edit distance, for "did you mean".
-std::size_t EditDistance(std::string_view a, std::string_view b)
+bool SameLetter(char a, char b)
 {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// Case-insensitive edit distance, for "did you mean", when it is at most `cap`; cap + 1 otherwise.
+// Only the cells within `cap` of the diagonal can lead to such a distance, and once a whole row of
+// them is past `cap` the rest cannot come back under it, so a long name far from every candidate
+// costs a walk along its length rather than a table of both lengths.
+std::size_t EditDistanceUpTo(std::string_view a, std::string_view b, std::size_t cap)
+{
+    const std::size_t far = cap + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > cap) return far;
+    // row[j]: the distance between the first i letters of a and the first j of b, or `far` outside
+    // the band or beyond the cap.
+    std::vector<std::size_t> row(b.size() + 1, far);
+    for (std::size_t j = 0; j <= b.size() && j <= cap; ++j)
         row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
     {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
+        const std::size_t lo = i > cap ? i - cap : 1;
+        const std::size_t hi = std::min(b.size(), i + cap);
+        std::size_t diagonal = row[lo - 1];
+        row[lo - 1] = lo == 1 && i <= cap ? i : far;
+        std::size_t rowBest = row[lo - 1];
+        for (std::size_t j = lo; j <= hi; ++j)
         {
             const std::size_t above = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            const std::size_t d = std::min({above + 1, row[j - 1] + 1, diagonal + (SameLetter(a[i - 1], b[j - 1]) ? 0 : 1)});
+            row[j] = std::min(d, far);
+            rowBest = std::min(rowBest, row[j]);
             diagonal = above;
         }
+        if (rowBest > cap) return far;
     }
     return row[b.size()];
 }
@@ -321,7 +337,8 @@ std::string ClosestName(std::string_view name, const std::vector<std::string>& c
     std::size_t bestDistance = limit + 1;
     for (const std::string& candidate : candidates)
     {
-        const std::size_t d = EditDistance(name, candidate);
+        // Only a candidate nearer than the best so far can change the answer.
+        const std::size_t d = EditDistanceUpTo(name, candidate, bestDistance - 1);
         const bool caseOnly = d == 0 && candidate != name;
         if (caseOnly) return candidate;
         if (d < bestDistance && d > 0)

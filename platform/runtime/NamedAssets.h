@@ -3,6 +3,8 @@
 // An asset is immutable once declared and shared: a reference taken from the list keeps its asset
 // alive and unchanged even when a later level declares another under the same name, or the runtime
 // drops its services (BeginPlay), so no reference ever points at freed memory.
+#include "platform/runtime/NameIndex.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -23,20 +25,22 @@ public:
     // The asset of that name, or null.
     Handle Find(std::string_view name) const
     {
-        const auto found = std::find_if(m_Assets.begin(), m_Assets.end(), [name](const Handle& a) { return a->name == name; });
-        return found != m_Assets.end() ? *found : nullptr;
+        const std::size_t place = m_Index.Find(name, m_Assets.size());
+        return place != m_Assets.size() ? m_Assets[place] : nullptr;
     }
     // Declares an asset; one of the same name is replaced in place, keeping the order of declaration.
     Handle Add(T asset) { return Add(std::make_shared<const T>(std::move(asset))); }
     // The same for an asset made elsewhere (one a level read before handing it over); not null.
     Handle Add(Handle made)
     {
-        const auto found =
-            std::find_if(m_Assets.begin(), m_Assets.end(), [&made](const Handle& a) { return a->name == made->name; });
-        if (found != m_Assets.end())
-            *found = made;
-        else
-            m_Assets.push_back(made);
+        const std::size_t place = m_Index.Find(made->name, m_Assets.size());
+        if (place != m_Assets.size())
+        {
+            m_Assets[place] = made;
+            return made;
+        }
+        m_Index.File(made->name, m_Assets.size());
+        m_Assets.push_back(made);
         return made;
     }
     // Every asset, in order of declaration.
@@ -51,7 +55,8 @@ public:
     }
 
 private:
-    std::vector<Handle> m_Assets; // few per level; found by a walk, never on a hot path
+    std::vector<Handle> m_Assets; // in order of declaration
+    NameIndex m_Index;            // their places by name
 };
 
 // A setting naming one asset. The name is kept even when no such asset was declared (a sound clip

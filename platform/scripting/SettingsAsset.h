@@ -8,6 +8,7 @@
 // registers it with TypeRegistry::Settings<T>("BannerSettings"). A SettingsRef<T> field names one.
 // The assets of the levels loaded live in the runtime's SettingsAssets service; they are shared, so
 // a reference keeps its asset alive even when a later level declares another under the same name.
+#include "platform/runtime/NameIndex.h"
 #include "platform/scene/Fields.h"
 
 #include <algorithm>
@@ -39,6 +40,11 @@ private:
     std::string m_TypeName;
 };
 
+// Lets go of a reference. Settings may chain one to the next many thousands long, and freeing the
+// first would free the rest inside one another until the stack runs out; a release met while
+// another is under way waits for it instead, so a chain of any length is freed one asset at a time.
+void ReleaseSettings(std::shared_ptr<const SettingsAsset> asset) noexcept;
+
 template <typename T>
 class SettingsRef
 {
@@ -60,12 +66,20 @@ public:
     SettingsRef() = default;
     SettingsRef(std::nullptr_t) {}
     explicit SettingsRef(std::shared_ptr<T> asset) : m_Asset(std::move(asset)) {}
+    SettingsRef(const SettingsRef&) = default;
+    SettingsRef(SettingsRef&&) noexcept = default;
+    SettingsRef& operator=(SettingsRef other) noexcept
+    {
+        std::swap(m_Asset, other.m_Asset);
+        return *this; // `other` lets go of the old asset
+    }
+    ~SettingsRef() { Reset(); }
 
     T* Get() const { return m_Asset.get(); }
     T* operator->() const { return m_Asset.get(); }
     explicit operator bool() const { return m_Asset != nullptr; }
     const std::shared_ptr<T>& Shared() const { return m_Asset; }
-    void Reset() { m_Asset.reset(); }
+    void Reset() { ReleaseSettings(std::move(m_Asset)); }
     Field AsField() { return Field(*this); }
 
 private:
@@ -80,18 +94,20 @@ public:
 
     Handle Find(std::string_view name) const
     {
-        const auto found = std::find_if(m_Assets.begin(), m_Assets.end(), [name](const Handle& a) { return a->GetName() == name; });
-        return found != m_Assets.end() ? *found : nullptr;
+        const std::size_t place = m_Index.Find(name, m_Assets.size());
+        return place != m_Assets.size() ? m_Assets[place] : nullptr;
     }
     // One of the same name is replaced in place; references to the old one keep it.
     void Add(Handle asset)
     {
-        const auto found = std::find_if(m_Assets.begin(), m_Assets.end(),
-                                        [&asset](const Handle& a) { return a->GetName() == asset->GetName(); });
-        if (found != m_Assets.end())
-            *found = std::move(asset);
-        else
-            m_Assets.push_back(std::move(asset));
+        const std::size_t place = m_Index.Find(asset->GetName(), m_Assets.size());
+        if (place != m_Assets.size())
+        {
+            m_Assets[place] = std::move(asset);
+            return;
+        }
+        m_Index.File(asset->GetName(), m_Assets.size());
+        m_Assets.push_back(std::move(asset));
     }
     // The first asset of kind T, or null: for code that wants "the" settings of a kind.
     template <typename T> std::shared_ptr<T> FindFirst() const
@@ -110,7 +126,8 @@ public:
     }
 
 private:
-    std::vector<Handle> m_Assets;
+    std::vector<Handle> m_Assets; // in order of declaration
+    NameIndex m_Index;            // their places by name
 };
 
 } // namespace vigil

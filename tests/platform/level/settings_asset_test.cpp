@@ -109,6 +109,12 @@ TEST_F(SettingsAssetTest, BadSettingsNameTheirPlace)
          "level.json: /objects/0 (Slot)/components/0/m_Banner: unknown settings asset \"Baner\", did you mean \"Banner\"?"},
         {"a ring", Level(R"({"A": {"type": "GroupSettings", "m_Fallback": "B"}, "B": {"type": "GroupSettings", "m_Fallback": "A"}})", "null"),
          "level.json: /settings/A: settings that name each other in a ring: A -> B -> A"},
+        {"a ring reached from outside it",
+         Level(R"({"C": {"type": "GroupSettings", "m_Fallback": "A"}, "A": {"type": "GroupSettings", "m_Fallback": "B"},)"
+               R"( "B": {"type": "GroupSettings", "m_Fallback": "A"}})", "null"),
+         "level.json: /settings/A: settings that name each other in a ring: A -> B -> A"},
+        {"one naming itself", Level(R"({"Ok": {"type": "GroupSettings"}, "A": {"type": "GroupSettings", "m_Fallback": "A"}})", "null"),
+         "level.json: /settings/A: settings that name each other in a ring: A -> A"},
     };
     for (const Case& c : cases)
     {
@@ -117,6 +123,37 @@ TEST_F(SettingsAssetTest, BadSettingsNameTheirPlace)
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(runtime.GetServices().Find<SettingsAssets>(), nullptr);
     }
+}
+
+TEST_F(SettingsAssetTest, AChainAsLongAsTheFileLoadsAndAnotherDeclarationReplacesInPlace)
+{
+    // Each names the one declared after it: every reference is to an asset not read yet.
+    constexpr int LENGTH = 100'000;
+    std::string settings = "{";
+    for (int i = 0; i < LENGTH; ++i)
+    {
+        settings += (i == 0 ? "\"G" : ", \"G") + std::to_string(i) + R"(": {"type": "GroupSettings", "m_Count": )" + std::to_string(i);
+        if (i + 1 < LENGTH) settings += R"(, "m_Fallback": "G)" + std::to_string(i + 1) + "\"";
+        settings += "}";
+    }
+    settings += R"(, "Banner": {"type": "BannerSettings", "m_Group": "G0"}})";
+    ASSERT_TRUE(Load(Level(settings))) << error;
+    const GroupSettings* group = Find("Slot")->GetComponent<BannerSlot>()->m_Banner->m_Group.Get();
+    int walked = 0;
+    for (; group != nullptr; group = group->m_Fallback.Get(), ++walked)
+        ASSERT_EQ(group->m_Count, walked);
+    EXPECT_EQ(walked, LENGTH);
+
+    SettingsAssets& assets = runtime.Service<SettingsAssets>();
+    ASSERT_EQ(assets.All().size(), static_cast<std::size_t>(LENGTH + 1));
+    auto again = std::make_shared<GroupSettings>();
+    again->Declare("G5", "GroupSettings");
+    assets.Add(again);
+    EXPECT_EQ(assets.All().size(), static_cast<std::size_t>(LENGTH + 1));
+    EXPECT_EQ(assets.All()[5], again);
+    EXPECT_EQ(assets.Find("G5"), again);
+    EXPECT_EQ(assets.Find("G6")->GetName(), "G6");
+    EXPECT_EQ(assets.Find("G"), nullptr);
 }
 
 } // namespace
