@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vigil::fuzz::QuietSink sink;
     vigil::Runtime runtime(1);
     runtime.GetLog().SetSink(&sink);
+    // What a level writes (screenshots, saves) stays in the scratch folder, out of the user's data.
+    runtime.GetApplication().SetDataFolder(vigil::fuzz::ScratchFolder() / "data");
     runtime.BeginPlay();
     std::string error;
     if (vigil::LoadLevelText(runtime, text, "fuzz.json", vigil::fuzz::LevelTypes(), &error))
