@@ -107,7 +107,7 @@ struct WavMicrophoneRuns : test::VigilFolders
     // `vigil run ear.json` for two seconds hearing `file`, its memory held to `kilobytes` when given.
     test::VigilResult Hear(const std::string& file, long kilobytes = 0) const
     {
-#ifdef __SANITIZE_ADDRESS__ // the sanitizer reserves far more address space than it uses
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) // sanitizers reserve far more address space than they use
         kilobytes = 0;
 #endif
         std::vector<std::string> wrapper;
