@@ -95,8 +95,7 @@ private:
     std::uint64_t m_Serial = 0; // registration order
     float m_Reach = 0.0f;       // world units from the light; used when m_Local
     bool m_Local = false;       // a spot or point light, reaching only m_Reach
-    // Where the manager lists this light; trusted only where the manager still holds it there.
-    std::size_t m_Place = 0;
+    std::size_t m_Place = 0; // in the LuminanceManager's PlacedList
 };
 
 } // namespace vigil

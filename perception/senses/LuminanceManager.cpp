@@ -26,12 +26,8 @@ void LuminanceManager::Insert(Luminance* instance)
 {
     if (instance == nullptr)
         return;
-    if (!Holds(instance))
-    {
+    if (m_Instances.Add(instance))
         instance->m_Serial = m_NextSerial++;
-        instance->m_Place = m_Instances.size();
-        m_Instances.push_back(instance);
-    }
     m_Index.Insert(instance);
     m_ReachFrame = ~std::uint64_t{0}; // sort the lights again
 }
@@ -40,29 +36,9 @@ void LuminanceManager::Remove(Luminance* instance)
 {
     if (instance == nullptr)
         return;
-    if (Holds(instance))
-    {
-        m_Instances[instance->m_Place] = nullptr;
-        ++m_Gaps;
-    }
+    m_Instances.Remove(instance);
     m_Index.Remove(instance);
     m_ReachFrame = ~std::uint64_t{0};
-}
-
-void LuminanceManager::CloseGaps() const
-{
-    if (m_Gaps == 0)
-        return;
-    std::erase(m_Instances, nullptr);
-    for (std::size_t i = 0; i < m_Instances.size(); ++i)
-        m_Instances[i]->m_Place = i;
-    m_Gaps = 0;
-}
-
-const std::vector<Luminance*>& LuminanceManager::List() const
-{
-    CloseGaps();
-    return m_Instances;
 }
 
 bool LuminanceManager::Classify(Luminance& l, bool& everywhere) const
@@ -111,7 +87,7 @@ void LuminanceManager::Refresh(Luminance* instance)
 {
     m_BatchGood = false; // a light's type, range or angles changed: measured again in place
     // Until this frame's sorting there is nothing to correct: it will read the light as it is.
-    if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() || !Holds(instance))
+    if (instance == nullptr || m_ReachFrame != m_Runtime.GetTime().GetFrameCount() || !m_Instances.Contains(instance))
         return;
     std::erase(m_Everywhere, instance);
     bool everywhere = false;

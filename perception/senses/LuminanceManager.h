@@ -22,6 +22,7 @@
 #include "perception/senses/ManagerObject.h"
 #include "platform/math/Vec3.h"
 #include "platform/runtime/IdMap.h"
+#include "platform/runtime/PlacedList.h"
 #include "platform/runtime/SpatialIndex.h"
 #include "platform/tween/IntervalScheduler.h"
 
@@ -65,7 +66,7 @@ public:
     void Remove(Luminance* instance);
     // Sorts one registered light again after its reach settings changed.
     void Refresh(Luminance* instance);
-    const std::vector<Luminance*>& List() const;
+    const std::vector<Luminance*>& List() const { return m_Instances.Items(); }
 
     void ClearCache() { m_Cache.Clear(); }
     // The object that animations of the ambient intensity belong to.
@@ -97,17 +98,7 @@ private:
 
     Runtime& m_Runtime;
     ManagerObject m_Owner{"LuminanceManager"};
-    // Whether `instance` is registered; by its place, so a teardown of many lights costs no search each.
-    bool Holds(const Luminance* instance) const
-    {
-        return instance->m_Place < m_Instances.size() && m_Instances[instance->m_Place] == instance;
-    }
-    // Drops the gaps lights left when they went, in one pass, before the list is read.
-    void CloseGaps() const;
-
-    // Registration order; each removes itself when disabled, leaving a gap (null) until CloseGaps.
-    mutable std::vector<Luminance*> m_Instances;
-    mutable std::size_t m_Gaps = 0;
+    PlacedList<Luminance, &Luminance::m_Place> m_Instances; // registration order; each removes itself when disabled
     // Every registered light, found by its position. Cells about as wide as a lamp's reach keep a
     // search to a few cells.
     static constexpr float LIGHT_CELL_SIZE = 16.0f;

@@ -433,38 +433,6 @@ void Actor::OnUpdate()
     FaceTowards(heading, dt);
 }
 
-void ActorRegistry::Add(Actor* actor)
-{
-    if (Holds(actor))
-        return;
-    actor->m_RegistryPlace = m_Actors.size();
-    m_Actors.push_back(actor);
-}
-
-void ActorRegistry::Remove(Actor* actor)
-{
-    if (!Holds(actor))
-        return;
-    m_Actors[actor->m_RegistryPlace] = nullptr;
-    ++m_Gaps;
-}
-
-void ActorRegistry::CloseGaps() const
-{
-    if (m_Gaps == 0)
-        return;
-    std::erase(m_Actors, nullptr);
-    for (std::size_t i = 0; i < m_Actors.size(); ++i)
-        m_Actors[i]->m_RegistryPlace = i;
-    m_Gaps = 0;
-}
-
-const std::vector<Actor*>& ActorRegistry::All() const
-{
-    CloseGaps();
-    return m_Actors;
-}
-
 Actor* ActorRegistry::GetPlayer() const
 {
     for (Actor* actor : All())

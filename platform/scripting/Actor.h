@@ -17,6 +17,7 @@
 #include "platform/math/Vec3.h"
 #include "platform/runtime/ClockMode.h"
 #include "platform/runtime/Routine.h"
+#include "platform/runtime/PlacedList.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Ref.h"
@@ -188,31 +189,21 @@ private:
     Vec3 m_TracedDirection{}; // the unit heading last traced, zero when still
 
     friend class ActorRegistry;
-    // Where the registry lists this actor; trusted only where the registry still holds it there, so a
-    // copy's or a stale place is harmless.
-    std::size_t m_RegistryPlace = 0;
+    std::size_t m_RegistryPlace = 0; // in the ActorRegistry's PlacedList
 };
 
-// The enabled actors of a runtime, in the order they were enabled. An actor leaves a gap at its place,
-// closed at the next read, so that many leaving at once (a teardown) cost one pass, not one each.
+// The enabled actors of a runtime, in the order they were enabled.
 class ActorRegistry
 {
 public:
-    void Add(Actor* actor);
-    void Remove(Actor* actor);
+    void Add(Actor* actor) { m_Actors.Add(actor); }
+    void Remove(Actor* actor) { m_Actors.Remove(actor); }
     // The first enabled actor flagged as the player, or null.
     Actor* GetPlayer() const;
-    const std::vector<Actor*>& All() const;
+    const std::vector<Actor*>& All() const { return m_Actors.Items(); }
 
 private:
-    bool Holds(const Actor* actor) const
-    {
-        return actor->m_RegistryPlace < m_Actors.size() && m_Actors[actor->m_RegistryPlace] == actor;
-    }
-    void CloseGaps() const;
-
-    mutable std::vector<Actor*> m_Actors; // null where an actor has left, until CloseGaps
-    mutable std::size_t m_Gaps = 0;
+    PlacedList<Actor, &Actor::m_RegistryPlace> m_Actors;
 };
 
 // The player's scene object for a runtime, or null.

@@ -60,6 +60,22 @@ struct RunOutputs : test::VigilFolders
 
 // Whether `line` is one of the lines of `text` (the level's own log and a sanitizer's report may
 // come with it).
+// Waits until the run writes its first byte into the pipe read by `fd`: false when the process ended
+// before writing anything (its Wait would then report nothing useful).
+bool FirstByteArrives(int fd, pid_t pid)
+{
+    for (;;)
+    {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        char c = 0;
+        if (::read(fd, &c, 1) == 1)
+            return true;
+        if (int status = 0; ::waitpid(pid, &status, WNOHANG) != 0)
+            return false;
+    }
+}
+
 bool HasLine(const std::string& text, const std::string& line)
 {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -270,18 +286,8 @@ TEST_F(RunOutputs, AnInterruptedRunLeavesNoTemporaryFile)
     ASSERT_GT(vigil.Pid(), 0);
     const int fd = ::open((work / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    bool started = false, tempSeen = false;
-    while (!started)
-    {
-        pollfd p{fd, POLLIN, 0};
-        ::poll(&p, 1, 100);
-        char c = 0;
-        if (::read(fd, &c, 1) == 1)
-            started = true;
-        else if (int status = 0; ::waitpid(vigil.Pid(), &status, WNOHANG) != 0)
-            break; // it ended before writing anything; Wait below reports nothing useful, so fail here
-    }
-    ASSERT_TRUE(started) << "vigil ended before the run began: " << ReadFile(captures / "stderr.txt");
+    bool tempSeen = false;
+    ASSERT_TRUE(FirstByteArrives(fd, vigil.Pid())) << "vigil ended before the run began: " << ReadFile(captures / "stderr.txt");
     for (const fs::directory_entry& e : fs::directory_iterator(work))
         tempSeen = tempSeen || e.path().filename().string().rfind("old.png.tmp-", 0) == 0;
     EXPECT_TRUE(tempSeen) << "the picture is written beside its target";
@@ -301,18 +307,7 @@ TEST_F(RunOutputs, AKilledRunsTemporaryIsRemovedByTheNextRunThatWritesTheTarget)
     const std::string killed = "p.png.tmp-" + std::to_string(vigil.Pid()) + "-0";
     const int fd = ::open((work / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    bool started = false;
-    while (!started)
-    {
-        pollfd p{fd, POLLIN, 0};
-        ::poll(&p, 1, 100);
-        char c = 0;
-        if (::read(fd, &c, 1) == 1)
-            started = true;
-        else if (int status = 0; ::waitpid(vigil.Pid(), &status, WNOHANG) != 0)
-            break;
-    }
-    ASSERT_TRUE(started) << "vigil ended before the run began: " << ReadFile(captures / "stderr.txt");
+    ASSERT_TRUE(FirstByteArrives(fd, vigil.Pid())) << "vigil ended before the run began: " << ReadFile(captures / "stderr.txt");
     ASSERT_EQ(::kill(vigil.Pid(), SIGKILL), 0);
     EXPECT_EQ(vigil.Wait().signal, SIGKILL);
     ::close(fd);
